@@ -1,0 +1,51 @@
+// The UCI option table: values stored as text, converted on every read.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+struct EngineOption {
+  EngineOption() = default;
+  EngineOption(bool value, const char* type, uint64_t index);             // check or button
+  EngineOption(int value, int minValue, int maxValue, uint64_t index);    // spin
+  EngineOption(const char* value, uint64_t index);                        // string
+
+  int intValue() const;
+  bool boolValue() const { return currentValue == "true"; }
+  std::string textValue() const { return currentValue; }
+  void setValue(const std::string& v);
+
+  std::string defaultValue;
+  std::string currentValue;
+  std::string type;
+  int minValue = 0;
+  int maxValue = 0;
+  uint64_t index = 0;
+};
+
+struct CaseInsensitiveLess {
+  bool operator()(const std::string& a, const std::string& b) const;
+};
+
+class OptionTable {
+ public:
+  OptionTable();
+  // Case-insensitive lookup; nullptr when absent.
+  EngineOption* find(const std::string& name);
+  // Readers use only the names of the table; an unknown name is a bug.
+  EngineOption& operator[](const std::string& name);
+  std::string optionsText() const;
+  // Rebuilds every option at its default (tests).
+  void reset();
+
+ private:
+  std::map<std::string, EngineOption, CaseInsensitiveLess> map_;
+};
+
+extern OptionTable Options;
+
+// Text-to-long conversion as used for option and command numbers: leading
+// white space, optional sign, digits up to the first non-digit; no digits
+// gives 0; out of range saturates to the 32-bit bounds.
+int parseIntLike(const std::string& text);
