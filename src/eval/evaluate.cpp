@@ -1,6 +1,7 @@
 #include "eval/evaluate.h"
 
 #include "board/zobrist.h"
+#include "eval/weights.h"
 
 // Placeholder until the full evaluation lands: piece-square sum and tempo.
 Value evaluate(const Position& pos, Value& margin) {
@@ -10,3 +11,6 @@ Value evaluate(const Position& pos, Value& margin) {
   v = (v + 4) & ~7;
   return pos.sideToMove() == White ? v : -v;
 }
+
+void readEvaluationOptions(Color) {}
+void allocateEvalTables(int) {}
