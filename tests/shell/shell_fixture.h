@@ -4,27 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <mutex>
-
-#include "board/bitboard.h"
-#include "board/zobrist.h"
 #include "shell/options.h"
 #include "shell/services.h"
 #include "shell/uci.h"
-
-inline void initShellTestTables() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    initBitboards();
-    initZobrist();
-    initPieceSquare();
-  });
-}
+#include "test_tables.h"
 
 class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    initShellTestTables();
+    initBoardTables();
     Options.reset();
     captureOutputForTesting(true);
     setInputForTesting("");
