@@ -74,6 +74,7 @@ void TimeBudget::startBudget(const GoLimits& limits, int gamePly) {
   int minimumTime = Options["Minimum Thinking Time"].intValue();
   instabilityExtra = 0;
   optimum = maximum = limits.time;
+  if (gamePly < 0) gamePly = 0;  // a FEN move number of 0 or less
 
   int steps = limits.movesToGo != 0 ? (limits.movesToGo < 50 ? limits.movesToGo : 50) : 50;
   for (int k = 1; k <= steps; ++k) {
