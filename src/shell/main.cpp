@@ -4,7 +4,7 @@
 
 #include "board/bitboard.h"
 #include "board/zobrist.h"
-#include "search/tables.h"
+#include "search/threads.h"
 #include "shell/bench.h"
 #include "shell/services.h"
 #include "shell/uci.h"
@@ -21,7 +21,7 @@ int main(int argc, char* argv[]) {
   initPieceSquare();
   // initKpk();           -- KPK bitbase, with the endgame evaluation
   initSearchTables();
-  // initThreads();       -- the worker threads, with the parallel search
+  initThreads();
 
   if (argc > 1) {
     if (std::string(argv[1]) == "bench" && argc <= 7)
@@ -35,6 +35,6 @@ int main(int argc, char* argv[]) {
     uciLoop();
   }
 
-  // shutdownThreads();   -- with the parallel search
+  shutdownThreads();
   return 0;
 }

@@ -1,0 +1,55 @@
+// The few operating-system facilities the thread pool needs: a thread with a
+// stack of our own size, and an auto-reset event.
+#pragma once
+
+#include <pthread.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+
+// The search recurses to MaxPly plies with inner searches on the same ply,
+// and a frame of searchNode holds a move list, the quiet list and the PV
+// buffer: the default stack of many systems (8 MB, 1 MB elsewhere) is not a
+// safe margin for that.
+constexpr size_t SearchThreadStackBytes = size_t(32) << 20;
+
+using ThreadHandle = pthread_t;
+
+// Starts body(arg) on a new thread; false when the system refuses.
+bool startThread(ThreadHandle& handle, void* (*body)(void*), void* arg);
+void joinThread(ThreadHandle handle);
+
+// An event that stays signalled until one waiter takes the signal. It is
+// guarded by a mutex of the caller's (the thread's sleep lock), so that
+// testing the wake-up condition and starting to wait are one step and no
+// second lock is ever taken inside the first.
+class AutoResetEvent {
+ public:
+  // Both require `held` to own the guarding mutex.
+  void signal(std::unique_lock<std::mutex>& held) {
+    (void)held;
+    signalled = true;
+    condition.notify_one();
+  }
+  void wait(std::unique_lock<std::mutex>& held) {
+    condition.wait(held, [this] { return signalled; });
+    signalled = false;
+  }
+  // As wait, but gives up after ms milliseconds; true when signalled.
+  bool waitFor(std::unique_lock<std::mutex>& held, int ms) {
+    if (!condition.wait_for(held, std::chrono::milliseconds(ms), [this] { return signalled; }))
+      return false;
+    signalled = false;
+    return true;
+  }
+
+ private:
+  std::condition_variable condition;
+  bool signalled = false;
+};
+
+// One step of a spin wait: tells the processor, then the scheduler, that
+// this thread only waits, so the threads with work get the cores.
+void spinPause();
