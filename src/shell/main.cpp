@@ -4,6 +4,7 @@
 
 #include "board/bitboard.h"
 #include "board/zobrist.h"
+#include "search/tables.h"
 #include "search/threads.h"
 #include "shell/bench.h"
 #include "shell/services.h"
