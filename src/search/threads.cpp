@@ -221,12 +221,13 @@ void idleLoop(int id, SplitPoint* waitSp) {
     if (t.state.load(std::memory_order_acquire) == Assigned) {
       t.state.store(Busy, std::memory_order_relaxed);
       SplitPoint* sp = t.splitPoint.load(std::memory_order_relaxed);
+      // Once this thread has left, the master may reuse the record at once.
+      const int master = sp->master;
       searchAtSplitPoint(id, sp);
       // Sequentially consistent, as are the slave's leaving and the master's
       // test for it: either the master sees this thread gone or this thread
       // sees the master idle and wakes it, never neither.
       t.state.store(Idle);
-      const int master = sp->master;
       if (Pool.useSleepingThreads.load(std::memory_order_relaxed) && id != master &&
           Pool.threads[master].state.load() == Idle)
         wakeThread(master);
