@@ -36,8 +36,10 @@ class OptionTable {
   // Readers use only the names of the table; an unknown name is a bug.
   EngineOption& operator[](const std::string& name);
   std::string optionsText() const;
-  // Rebuilds every option at its default (tests).
+  // Rebuilds every option at its default (tests); the second form takes the
+  // processor count the machine-dependent defaults follow.
   void reset();
+  void reset(int cpus);
 
  private:
   std::map<std::string, EngineOption, CaseInsensitiveLess> map_;

@@ -36,6 +36,8 @@ void captureOutputForTesting(bool capture);
 std::string takeCapturedOutput();
 
 int cpuCount();
+// The processor count the engine uses for a count the system reports.
+int cpuCountFrom(int reported);
 
 struct DebugStats {
   uint64_t hitTotal = 0, hits = 0, meanCount = 0, meanSum = 0;

@@ -1,0 +1,434 @@
+#include "board/position.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "board/zobrist.h"
+#include "shell/services.h"
+
+namespace {
+
+constexpr char PieceLetters[17] = {'.', 'P', 'N', 'B', 'R', 'Q', 'K', ' ', ' ',
+                                   'p', 'n', 'b', 'r', 'q', 'k', ' ', ' '};
+
+Piece pieceFromLetter(char ch) {
+  switch (ch) {
+    case 'K': return WhiteKing;
+    case 'Q': return WhiteQueen;
+    case 'R': return WhiteRook;
+    case 'B': return WhiteBishop;
+    case 'N': return WhiteKnight;
+    case 'P': return WhitePawn;
+    case 'k': return BlackKing;
+    case 'q': return BlackQueen;
+    case 'r': return BlackRook;
+    case 'b': return BlackBishop;
+    case 'n': return BlackKnight;
+    case 'p': return BlackPawn;
+    default: return NoPiece;
+  }
+}
+
+// Reads a decimal integer after optional white space; false when none.
+bool readNumber(const std::string& text, size_t& i, long long& out) {
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  size_t start = i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  if (i >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i]))) {
+    i = start;
+    return false;
+  }
+  long long v = 0;
+  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+    v = std::min<long long>(v * 10 + (text[i] - '0'), 1000000000LL);
+    ++i;
+  }
+  out = negative ? -v : v;
+  return true;
+}
+
+}  // namespace
+
+char pieceLetter(Piece p) { return p >= 0 && p <= NoPiece ? PieceLetters[p] : ' '; }
+
+void Position::clear() {
+  for (Square s = 0; s < 64; ++s) {
+    board_[s] = NoPiece;
+    listIndex_[s] = 0;
+    castlingKeep_[s] = AllCastling;
+  }
+  for (auto& b : typeBits_) b = 0;
+  colorBits_[White] = colorBits_[Black] = 0;
+  for (Color c = White; c <= Black; ++c)
+    for (int t = 0; t < 8; ++t) {
+      pieceCount_[c][t] = 0;
+      for (int i = 0; i < 16; ++i) pieceList_[c][t][i] = NoSquare;
+    }
+  sideToMove_ = White;
+  startState_ = PositionState();
+  kingFile_ = FileE;
+  shortRookFile_ = FileH;
+  longRookFile_ = FileA;
+  chess960_ = false;
+  startPly_ = 0;
+  threadId_ = 0;
+  nodes_ = 0;
+  st_ = &startState_;
+}
+
+void Position::putPiece(Piece p, Square s) {
+  Color c = colorOf(p);
+  PieceType t = typeOf(p);
+  board_[s] = p;
+  listIndex_[s] = pieceCount_[c][t]++;
+  pieceList_[c][t][listIndex_[s]] = s;
+  typeBits_[t] |= SquareMask[s];
+  colorBits_[c] |= SquareMask[s];
+  typeBits_[0] |= SquareMask[s];
+}
+
+bool Position::setCastlingRight(char ch) {
+  if (ch == '-') return true;
+  Color c = ch >= 'a' ? Black : White;
+  char up = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  if (up != 'K' && up != 'Q' && (up < 'A' || up > 'H')) return false;
+  if (pieceCount_[c][King] > 0) kingFile_ = fileOf(kingSquare(c));
+  Rank back = c == White ? Rank1 : Rank8;
+  Piece rook = makePiece(c, Rook);
+  if (up == 'K') {
+    for (File f = FileH; f >= FileA; --f)
+      if (board_[makeSquare(f, back)] == rook) {
+        st_->castling |= shortRight(c);
+        shortRookFile_ = f;
+        break;
+      }
+  } else if (up == 'Q') {
+    for (File f = FileA; f <= FileH; ++f)
+      if (board_[makeSquare(f, back)] == rook) {
+        st_->castling |= longRight(c);
+        longRookFile_ = f;
+        break;
+      }
+  } else {
+    File f = up - 'A';
+    if (f < kingFile_) {
+      st_->castling |= longRight(c);
+      longRookFile_ = f;
+    } else {
+      st_->castling |= shortRight(c);
+      shortRookFile_ = f;
+    }
+  }
+  return true;
+}
+
+void Position::initCastlingMasks() {
+  for (Square s = 0; s < 64; ++s) castlingKeep_[s] = AllCastling;
+  castlingKeep_[makeSquare(kingFile_, Rank1)] ^= WhiteShort | WhiteLong;
+  castlingKeep_[makeSquare(kingFile_, Rank8)] ^= BlackShort | BlackLong;
+  castlingKeep_[makeSquare(shortRookFile_, Rank1)] ^= WhiteShort;
+  castlingKeep_[makeSquare(shortRookFile_, Rank8)] ^= BlackShort;
+  castlingKeep_[makeSquare(longRookFile_, Rank1)] ^= WhiteLong;
+  castlingKeep_[makeSquare(longRookFile_, Rank8)] ^= BlackLong;
+}
+
+void Position::computeState() {
+  PositionState& s = *st_;
+  Color us = sideToMove_;
+  s.checkers = attackersTo(kingSquare(us), pieces()) & pieces(us ^ 1);
+  s.key = computeKey();
+  s.pawnKey = computePawnKey();
+  s.materialKey = computeMaterialKey();
+  s.psqScore = computePsqScore();
+  s.nonPawnMaterial[White] = computeNonPawnMaterial(White);
+  s.nonPawnMaterial[Black] = computeNonPawnMaterial(Black);
+  s.kingTrail[White] = SquareMask[kingSquare(White)];
+  s.kingTrail[Black] = SquareMask[kingSquare(Black)];
+  s.lastMoverKingSquare = kingSquare(us ^ 1);
+  s.pinned = pinnedPieces(us);
+}
+
+// Reads the FEN into this (cleared) position. False on text the position
+// cannot be built from; the caller then discards the half-built object.
+bool Position::parseFen(const std::string& fen, bool chess960) {
+  size_t i = 0;
+  int sq = A8;
+  // Piece placement. Every placement is bounds-checked, so no input can put
+  // a piece off the board, on an occupied square or past a piece list.
+  while (i < fen.size() && fen[i] != ' ') {
+    char ch = fen[i++];
+    Piece p = pieceFromLetter(ch);
+    if (p != NoPiece) {
+      if (sq < 0 || sq > 63 || board_[sq] != NoPiece) return false;
+      if (pieceCount_[colorOf(p)][typeOf(p)] >= 16) return false;
+      putPiece(p, sq++);
+    } else if (ch >= '0' && ch <= '9') {
+      sq += ch - '0';
+    } else if (ch == '/') {
+      sq -= 16;
+    } else {
+      return false;
+    }
+    if (sq < -64 || sq > 128) return false;
+  }
+  if (i < fen.size()) ++i;  // the space
+  if (i >= fen.size() || (fen[i] != 'w' && fen[i] != 'b')) return false;
+  sideToMove_ = fen[i++] == 'b' ? Black : White;
+  if (i >= fen.size() || fen[i] != ' ') return false;
+  ++i;
+
+  // Kings must exist before castling letters can refer to them.
+  if (pieceCount_[White][King] != 1 || pieceCount_[Black][King] != 1) return false;
+
+  while (i < fen.size() && fen[i] != ' ')
+    if (!setCastlingRight(fen[i++])) return false;
+  if (i < fen.size()) ++i;
+
+  if (i < fen.size()) {
+    char ch = fen[i++];
+    if (ch >= 'a' && ch <= 'h' && i < fen.size()) {
+      char r = fen[i++];
+      if (r == '3' || r == '6') st_->epSquare = makeSquare(ch - 'a', r - '1');
+    }
+  }
+  long long n;
+  if (readNumber(fen, i, n)) st_->rule50 = static_cast<int>(std::max(0LL, n));
+  if (readNumber(fen, i, n)) {
+    // Move numbers below 1 would give a negative game ply.
+    long long ply = 2 * (std::max(1LL, n) - 1) + (sideToMove_ == Black ? 1 : 0);
+    startPly_ = static_cast<int>(std::min(ply, 1LL << 20));
+  }
+  initCastlingMasks();
+  chess960_ = chess960;
+  return true;
+}
+
+// Positions the move generator and search cannot work on safely.
+bool Position::isPlayable() const {
+  if ((pieces(White, Pawn) | pieces(Black, Pawn)) & (Rank1Bits | Rank8Bits)) return false;
+  for (Color c = White; c <= Black; ++c) {
+    int pawns = pieceCount_[c][Pawn];
+    // Extra pieces can only come from promotions, one per missing pawn.
+    int extra = std::max(0, pieceCount_[c][Knight] - 2) + std::max(0, pieceCount_[c][Bishop] - 2) +
+                std::max(0, pieceCount_[c][Rook] - 2) + std::max(0, pieceCount_[c][Queen] - 1);
+    if (pawns > 8 || extra > 8 - pawns) return false;
+  }
+  Color them = sideToMove_ ^ 1;
+  return !(attackersTo(kingSquare(them), pieces()) & pieces(sideToMove_));
+}
+
+bool Position::setFromFen(const std::string& fen, bool chess960) {
+  Position tmp;
+  bool ok = tmp.parseFen(fen, chess960) && tmp.isPlayable();
+  if (!ok) {
+    sendOutput("Error in FEN string: " + fen + "\n");
+    return false;
+  }
+  // Castling rights need their king and rook on the back rank; rights that
+  // name missing pieces are dropped rather than let castling move nothing.
+  for (Color c = White; c <= Black; ++c) {
+    Rank back = c == White ? Rank1 : Rank8;
+    bool kingHome = tmp.kingSquare(c) == makeSquare(tmp.kingFile_, back);
+    Piece rook = makePiece(c, Rook);
+    if (!kingHome || tmp.board_[makeSquare(tmp.shortRookFile_, back)] != rook ||
+        tmp.shortRookFile_ <= tmp.kingFile_)
+      tmp.st_->castling &= ~shortRight(c);
+    if (!kingHome || tmp.board_[makeSquare(tmp.longRookFile_, back)] != rook ||
+        tmp.longRookFile_ >= tmp.kingFile_)
+      tmp.st_->castling &= ~longRight(c);
+  }
+  // An en-passant square is kept only when a pawn of the side to move can
+  // capture there and the pawn that just moved two squares stands in front
+  // of it; anything else would make the capture remove a missing pawn.
+  Square ep = tmp.st_->epSquare;
+  if (ep != NoSquare) {
+    Color us = tmp.sideToMove_;
+    bool valid = rankOf(ep) == (us == White ? Rank6 : Rank3) && tmp.isEmpty(ep) &&
+                 tmp.isEmpty(ep + pawnPush(us)) &&
+                 tmp.board_[ep - pawnPush(us)] == makePiece(us ^ 1, Pawn) &&
+                 (StepAttacks[makePiece(us ^ 1, Pawn)][ep] & tmp.pieces(us, Pawn));
+    if (!valid) tmp.st_->epSquare = NoSquare;
+  }
+  tmp.computeState();
+  copyPosition(tmp, threadId_);
+  return true;
+}
+
+void Position::copyPosition(const Position& src, int threadId) {
+  std::copy(std::begin(src.board_), std::end(src.board_), board_);
+  std::copy(std::begin(src.typeBits_), std::end(src.typeBits_), typeBits_);
+  std::copy(std::begin(src.colorBits_), std::end(src.colorBits_), colorBits_);
+  for (Color c = White; c <= Black; ++c)
+    for (int t = 0; t < 8; ++t) {
+      pieceCount_[c][t] = src.pieceCount_[c][t];
+      std::copy(std::begin(src.pieceList_[c][t]), std::end(src.pieceList_[c][t]),
+                pieceList_[c][t]);
+    }
+  std::copy(std::begin(src.listIndex_), std::end(src.listIndex_), listIndex_);
+  std::copy(std::begin(src.castlingKeep_), std::end(src.castlingKeep_), castlingKeep_);
+  sideToMove_ = src.sideToMove_;
+  kingFile_ = src.kingFile_;
+  shortRookFile_ = src.shortRookFile_;
+  longRookFile_ = src.longRookFile_;
+  chess960_ = src.chess960_;
+  startPly_ = src.startPly_;
+  startState_ = *src.st_;
+  st_ = &startState_;
+  threadId_ = threadId;
+  nodes_ = 0;
+}
+
+std::string Position::toFen() const {
+  std::string fen;
+  for (Rank r = Rank8; r >= Rank1; --r) {
+    int empty = 0;
+    for (File f = FileA; f <= FileH; ++f) {
+      Piece p = board_[makeSquare(f, r)];
+      if (p == NoPiece) {
+        ++empty;
+        continue;
+      }
+      if (empty) fen += static_cast<char>('0' + empty);
+      empty = 0;
+      fen += pieceLetter(p);
+    }
+    if (empty) fen += static_cast<char>('0' + empty);
+    if (r > Rank1) fen += '/';
+  }
+  fen += sideToMove_ == White ? " w " : " b ";
+  CastlingRights cr = st_->castling;
+  if (!cr) fen += '-';
+  if (cr & WhiteShort) fen += chess960_ ? static_cast<char>('A' + shortRookFile_) : 'K';
+  if (cr & WhiteLong) fen += chess960_ ? static_cast<char>('A' + longRookFile_) : 'Q';
+  if (cr & BlackShort) fen += chess960_ ? static_cast<char>('a' + shortRookFile_) : 'k';
+  if (cr & BlackLong) fen += chess960_ ? static_cast<char>('a' + longRookFile_) : 'q';
+  fen += ' ';
+  fen += st_->epSquare == NoSquare ? std::string("-") : squareText(st_->epSquare);
+  return fen;
+}
+
+std::string Position::diagram() const {
+  const std::string line = "\n+---+---+---+---+---+---+---+---+\n";
+  std::string out;
+  for (Rank r = Rank8; r >= Rank1; --r) {
+    out += line;
+    out += '|';
+    for (File f = FileA; f <= FileH; ++f) {
+      Square s = makeSquare(f, r);
+      char mark = (st_->checkers & SquareMask[s]) ? '+' : ' ';
+      char piece = board_[s] != NoPiece ? pieceLetter(board_[s]) : (isDark(s) ? '.' : ' ');
+      out += mark;
+      out += piece;
+      out += mark;
+      out += '|';
+    }
+  }
+  out += line;
+  out += "Fen is: " + toFen() + "\nKey is: " + std::to_string(st_->key) + "\n";
+  return out;
+}
+
+void Position::print() const { sendOutput(diagram()); }
+
+void Position::flip() {
+  Position copy;
+  copy.copyPosition(*this, threadId_);
+  int id = threadId_;
+  bool c960 = chess960_;
+  clear();
+  threadId_ = id;
+  chess960_ = c960;
+  for (Square s = 0; s < 64; ++s)
+    if (copy.board_[s] != NoPiece) putPiece(copy.board_[s] ^ 8, s ^ 56);
+  sideToMove_ = copy.sideToMove_ ^ 1;
+  CastlingRights cr = copy.st_->castling;
+  st_->castling = ((cr & WhiteShort) ? BlackShort : 0) | ((cr & BlackShort) ? WhiteShort : 0) |
+                  ((cr & WhiteLong) ? BlackLong : 0) | ((cr & BlackLong) ? WhiteLong : 0);
+  kingFile_ = copy.kingFile_;
+  shortRookFile_ = copy.shortRookFile_;
+  longRookFile_ = copy.longRookFile_;
+  initCastlingMasks();
+  if (copy.st_->epSquare != NoSquare) st_->epSquare = copy.st_->epSquare ^ 56;
+  computeState();
+}
+
+Key Position::computeKey() const {
+  Key k = ZobCastling[st_->castling];
+  for (Square s = 0; s < 64; ++s)
+    if (board_[s] != NoPiece) k ^= ZobPiece[colorOf(board_[s])][typeOf(board_[s])][s];
+  if (st_->epSquare != NoSquare) k ^= ZobEnPassant[st_->epSquare];
+  if (sideToMove_ == Black) k ^= ZobSide;
+  return k;
+}
+
+Key Position::computePawnKey() const {
+  Key k = 0;
+  for (Color c = White; c <= Black; ++c)
+    for (Bitboard b = pieces(c, Pawn); b;) k ^= ZobPiece[c][Pawn][popLsb(b)];
+  return k;
+}
+
+Key Position::computeMaterialKey() const {
+  Key k = 0;
+  for (Color c = White; c <= Black; ++c)
+    for (PieceType t = Pawn; t <= Queen; ++t)
+      for (int n = 0; n < pieceCount_[c][t]; ++n) k ^= ZobPiece[c][t][n];
+  return k;
+}
+
+Score Position::computePsqScore() const {
+  Score s = 0;
+  for (Square sq = 0; sq < 64; ++sq)
+    if (board_[sq] != NoPiece) s = scoreAdd(s, PieceSquareScore[board_[sq]][sq]);
+  return s;
+}
+
+Value Position::computeNonPawnMaterial(Color c) const {
+  return 817 * pieceCount_[c][Knight] + 836 * pieceCount_[c][Bishop] +
+         1270 * pieceCount_[c][Rook] + 2521 * pieceCount_[c][Queen];
+}
+
+Bitboard Position::attackersTo(Square s, Bitboard occupied) const {
+  return (StepAttacks[BlackPawn][s] & pieces(White, Pawn)) |
+         (StepAttacks[WhitePawn][s] & pieces(Black, Pawn)) |
+         (StepAttacks[WhiteKnight][s] & typeBits_[Knight]) |
+         (bishopAttacks(s, occupied) & (typeBits_[Bishop] | typeBits_[Queen])) |
+         (rookAttacks(s, occupied) & (typeBits_[Rook] | typeBits_[Queen])) |
+         (StepAttacks[WhiteKing][s] & typeBits_[King]);
+}
+
+Bitboard Position::attacksFrom(Piece p, Square s, Bitboard occupied) const {
+  switch (typeOf(p)) {
+    case Bishop: return bishopAttacks(s, occupied);
+    case Rook: return rookAttacks(s, occupied);
+    case Queen: return queenAttacks(s, occupied);
+    default: return StepAttacks[p][s];
+  }
+}
+
+Bitboard Position::pinnedPieces(Color c) const {
+  Square k = kingSquare(c);
+  Color them = c ^ 1;
+  Bitboard pinners = ((pieces(them, Rook, Queen) & RookEmptyAttacks[k]) |
+                      (pieces(them, Bishop, Queen) & BishopEmptyAttacks[k])) &
+                     ~st_->checkers;
+  Bitboard result = 0;
+  while (pinners) {
+    Bitboard b = pieces() & BetweenMask[k][popLsb(pinners)];
+    if (b && !moreThanOne(b) && (b & pieces(c))) result |= b;
+  }
+  return result;
+}
+
+Bitboard Position::discoveredCheckCandidates(Color c) const {
+  Square k = kingSquare(c ^ 1);
+  Bitboard lines = (pieces(c, Rook, Queen) & RookEmptyAttacks[k]) |
+                   (pieces(c, Bishop, Queen) & BishopEmptyAttacks[k]);
+  Bitboard result = 0;
+  while (lines) {
+    Bitboard b = pieces() & BetweenMask[k][popLsb(lines)];
+    if (b && !moreThanOne(b) && (b & pieces(c))) result |= b;
+  }
+  return result;
+}

@@ -1,0 +1,135 @@
+#include "shell/options.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "shell/services.h"
+
+OptionTable Options;
+
+int parseIntLike(const std::string& text) {
+  // strtol on a 64-bit long saturates at the 64-bit bounds; narrowing must
+  // saturate again so that "99999999999" reads as INT_MAX, not garbage.
+  errno = 0;
+  long v = std::strtol(text.c_str(), nullptr, 10);
+  if (v > INT_MAX) return INT_MAX;
+  if (v < INT_MIN) return INT_MIN;
+  return static_cast<int>(v);
+}
+
+EngineOption::EngineOption(bool value, const char* type, uint64_t index)
+    : defaultValue(value ? "true" : "false"),
+      currentValue(defaultValue),
+      type(type),
+      index(index) {}
+
+EngineOption::EngineOption(int value, int minValue, int maxValue, uint64_t index)
+    : defaultValue(std::to_string(value)),
+      currentValue(defaultValue),
+      type("spin"),
+      minValue(minValue),
+      maxValue(maxValue),
+      index(index) {}
+
+EngineOption::EngineOption(const char* value, uint64_t index)
+    : defaultValue(value), currentValue(defaultValue), type("string"), index(index) {}
+
+int EngineOption::intValue() const { return parseIntLike(currentValue); }
+
+void EngineOption::setValue(const std::string& v) {
+  if (v.empty()) return;
+  // Booleans take exactly "true"/"false"; no other type takes those words.
+  bool booleanType = type == "check" || type == "button";
+  bool booleanText = v == "true" || v == "false";
+  if (booleanType != booleanText) return;
+  if (type == "spin") {
+    int n = parseIntLike(v);
+    if (n < minValue || n > maxValue) return;
+  }
+  currentValue = v;
+}
+
+bool CaseInsensitiveLess::operator()(const std::string& a, const std::string& b) const {
+  size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (size_t i = 0; i < n; ++i) {
+    int ca = std::tolower(static_cast<unsigned char>(a[i]));
+    int cb = std::tolower(static_cast<unsigned char>(b[i]));
+    if (ca != cb) return ca < cb;
+  }
+  return a.size() < b.size();
+}
+
+OptionTable::OptionTable() { reset(); }
+
+void OptionTable::reset() { reset(cpuCount()); }
+
+void OptionTable::reset(int cpus) {
+  map_.clear();
+  auto add = [this](const char* name, EngineOption option) { map_[name] = option; };
+  uint64_t i = 0;
+  add("Use Search Log", EngineOption(false, "check", i++));
+  add("Search Log Filename", EngineOption("SearchLog.txt", i++));
+  add("Book File", EngineOption("book.bin", i++));
+  add("Best Book Move", EngineOption(false, "check", i++));
+  add("Mobility (Middle Game)", EngineOption(100, 0, 200, i++));
+  add("Mobility (Endgame)", EngineOption(100, 0, 200, i++));
+  add("Passed Pawns (Middle Game)", EngineOption(100, 0, 200, i++));
+  add("Passed Pawns (Endgame)", EngineOption(100, 0, 200, i++));
+  add("Space", EngineOption(100, 0, 200, i++));
+  add("Aggressiveness", EngineOption(100, 0, 200, i++));
+  add("Cowardice", EngineOption(100, 0, 200, i++));
+  add("Minimum Split Depth", EngineOption(4, 4, 7, i++));
+  add("Maximum Number of Threads per Split Point", EngineOption(5, 4, 8, i++));
+  add("Threads", EngineOption(1, 1, 32, i++));
+  add("Use Sleeping Threads", EngineOption(false, "check", i++));
+  add("Hash", EngineOption(32, 4, 8192, i++));
+  add("Clear Hash", EngineOption(false, "button", i++));
+  add("Ponder", EngineOption(true, "check", i++));
+  add("OwnBook", EngineOption(true, "check", i++));
+  add("MultiPV", EngineOption(1, 1, 500, i++));
+  add("Skill Level", EngineOption(20, 0, 20, i++));
+  add("Emergency Move Horizon", EngineOption(40, 0, 50, i++));
+  add("Emergency Base Time", EngineOption(200, 0, 30000, i++));
+  add("Emergency Move Time", EngineOption(70, 0, 5000, i++));
+  add("Minimum Thinking Time", EngineOption(20, 0, 5000, i++));
+  add("UCI_Chess960", EngineOption(false, "check", i++));
+  add("UCI_AnalyseMode", EngineOption(false, "check", i++));
+
+  // The defaults the interface sees follow the machine.
+  if (cpus > 32) cpus = 32;
+  if (cpus < 1) cpus = 1;
+  EngineOption& threads = map_["Threads"];
+  threads.defaultValue = threads.currentValue = std::to_string(cpus);
+  if (cpus >= 8) {
+    EngineOption& split = map_["Minimum Split Depth"];
+    split.defaultValue = split.currentValue = "7";
+  }
+}
+
+EngineOption* OptionTable::find(const std::string& name) {
+  auto it = map_.find(name);
+  return it == map_.end() ? nullptr : &it->second;
+}
+
+EngineOption& OptionTable::operator[](const std::string& name) {
+  EngineOption* option = find(name);
+  if (!option) std::abort();  // a reader asked for a name the table never had
+  return *option;
+}
+
+std::string OptionTable::optionsText() const {
+  std::string text;
+  for (uint64_t idx = 0; idx <= map_.size(); ++idx)
+    for (const auto& [name, option] : map_) {
+      if (option.index != idx) continue;
+      text += "\noption name " + name + " type " + option.type;
+      if (option.type != "button") text += " default " + option.defaultValue;
+      if (option.type == "spin")
+        text += " min " + std::to_string(option.minValue) + " max " +
+                std::to_string(option.maxValue);
+      break;
+    }
+  return text;
+}
