@@ -234,8 +234,9 @@ TEST(OpeningBook, FindFirstLocatesEveryKey) {
   ASSERT_EQ(book.entryCount(), static_cast<int>(entries.size()));
   for (size_t k = 0; k < keys.size(); ++k) {
     EXPECT_EQ(book.findFirst(keys[k]), firstIndex[k]) << k;
-    if (keys[k] != ~0ULL && (k + 1 == keys.size() || keys[k + 1] != keys[k] + 1))
+    if (keys[k] != ~0ULL && (k + 1 == keys.size() || keys[k + 1] != keys[k] + 1)) {
       EXPECT_EQ(book.findFirst(keys[k] + 1), book.entryCount()) << "absent after " << k;
+    }
   }
 }
 
