@@ -11,23 +11,13 @@
 
 #include <gtest/gtest.h>
 
-#include "board/bitboard.h"
 #include "board/notation.h"
 #include "board/position.h"
-#include "board/zobrist.h"
+#include "test_tables.h"
 
 namespace booktest {
 
 inline const std::string StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
-inline void initBoardOnce() {
-  static bool done = false;
-  if (done) return;
-  initBitboards();
-  initZobrist();
-  initPieceSquare();
-  done = true;
-}
 
 inline std::string dataPath(const std::string& name) {
   return std::string(KESTRUN_TEST_DATA) + "/book/" + name;
@@ -36,7 +26,7 @@ inline std::string dataPath(const std::string& name) {
 // A position set up from FEN, then the UCI moves played on it.
 struct PlayedPosition {
   explicit PlayedPosition(const std::string& moves, const std::string& fen = StartFen) {
-    initBoardOnce();
+    initBoardTables();
     EXPECT_TRUE(pos.setFromFen(fen, false)) << fen;
     std::istringstream in(moves);
     std::string text;
