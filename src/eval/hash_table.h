@@ -27,6 +27,10 @@ class SimpleHash {
       std::fprintf(stderr, "Failed to allocate %zu bytes for hash table.\n", Size * sizeof(Entry));
       std::exit(1);
     }
+    // Key 0 (no pawns; bare kings) maps to slot 0 and would match the
+    // zero-filled entry without ever filling it. No key with low bits 0
+    // equals 1.
+    entries[0].key = 1;
   }
   Entry* slot(Key key) const { return &entries[key & (Size - 1)]; }
 
