@@ -73,3 +73,23 @@ TEST(TranspositionTable, Replacement) {
   // 256 searches later the generation value repeats.
   EXPECT_EQ(t2.generation(), 1u);
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#include <sys/resource.h>
+
+namespace {
+void allocateWithLittleMemory() {
+  rlimit limit{};
+  limit.rlim_cur = limit.rlim_max = 512u << 20;
+  setrlimit(RLIMIT_AS, &limit);
+  TranspositionTable tt;
+  tt.setSize(8192);
+}
+}  // namespace
+
+TEST(TranspositionTableDeathTest, MemoryThatCannotBeObtainedEndsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(allocateWithLittleMemory(), ::testing::ExitedWithCode(1),
+              "Failed to allocate 8192 MB for transposition table.\n");
+}
+#endif

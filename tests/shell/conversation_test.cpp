@@ -216,6 +216,26 @@ TEST(Conversation, BenchReadsAFenFileSkippingBlankLines) {
   EXPECT_EQ(parseBench(err).total, 8902u + 2812u);
 }
 
+TEST(Conversation, BenchSkipsFensItCannotSetUp) {
+  char name[] = "/tmp/kestrun_bench_XXXXXX";
+  int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  {
+    std::ofstream file(name);
+    file << "8/8/8/8/8/8/8/8 w - - 0 1\nnot a fen\n4k3/8/8/8/8/8/8/4K3 w - - 0 1\n";
+  }
+  EngineProcess engine({"bench", "16", "1", "2", name, "perft"});
+  engine.closeInput();
+  std::string out = engine.readAll();
+  ASSERT_EQ(engine.waitExit(60000), 0);
+  std::remove(name);
+  EXPECT_EQ(countOf(out, "Error in FEN string: "), 2);
+  BenchReport r = parseBench(engine.errorText());
+  EXPECT_EQ(r.positions, 3);
+  EXPECT_EQ(r.total, 25u);  // only the two kings were counted: 5 × 5
+}
+
 TEST(Conversation, BenchWithAMissingFenFileFails) {
   EngineProcess engine({"bench", "16", "1", "3", "/nonexistent/fens.txt", "perft"});
   engine.closeInput();
