@@ -3,8 +3,11 @@
 // distance), and the engine binary stopping, quitting and changing its thread
 // count in the middle of multi-threaded searches.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdio>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -289,5 +292,22 @@ TEST(ThreadsEngine, StopQuitAndThreadChangesInTheMiddleOfSearches) {
     EXPECT_EQ(engine.waitExit(60000), 0) << engine.errorText();
   }
 }
+
+// Sanitizers reserve far more address space than the limit below allows.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+TEST(ThreadsEngine, AThreadThatCannotBeCreatedEndsTheProgram) {
+  // Too little address space for 31 thread stacks.
+  std::string command = std::string("ulimit -v 200000 && exec ") + KESTRUN_BINARY + " </dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char buffer[256];
+  while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+  int status = pclose(pipe);
+  EXPECT_TRUE(std::regex_match(out, std::regex("Failed to create thread number [0-9]+\n"))) << out;
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+#endif
 
 }  // namespace
