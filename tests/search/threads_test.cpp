@@ -221,7 +221,7 @@ TEST_F(ThreadsInProcess, MatesInThreeKeepTheirDistanceOnManyThreads) {
     }
 }
 
-TEST_F(ThreadsInProcess, HelpersNodesReachTheMainCount) {
+TEST_F(ThreadsInProcess, MiddlegameOnTwoFourAndEightThreads) {
   // A middlegame deep enough for many splits; the node count printed last
   // and the position's count agree, and both include the helpers' work.
   const std::string fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
