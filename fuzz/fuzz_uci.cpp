@@ -1,6 +1,8 @@
 // libFuzzer target: the input is a UCI conversation, one command a line,
-// played against one root position. Commands that would end the run or
-// could search without end are left out.
+// played against one root position, followed by a few searches of the
+// position it leaves. "quit" is left out. A "go" of the input keeps its
+// tokens but gets a node limit in front, so every search ends soon (a later
+// "nodes" token of the input can still replace it).
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -8,6 +10,7 @@
 
 #include "board/bitboard.h"
 #include "board/zobrist.h"
+#include "search/tables.h"
 #include "shell/options.h"
 #include "shell/services.h"
 #include "shell/uci.h"
@@ -19,13 +22,34 @@ bool worthRunning(const std::string& line) {
   std::istringstream tokens(line);
   std::string word;
   tokens >> word;
-  if (word == "quit" || word == "go") return false;
+  if (word == "quit") return false;
   if (word == "perft") {
     int plies;
     if (tokens >> plies && plies > 3) return false;
   }
   return true;
 }
+
+// Options that would make a search slow or touch files are held fixed.
+void tameSearchOptions() {
+  Options["Hash"].setValue("4");
+  Options["Threads"].setValue("1");
+  Options["Use Search Log"].setValue("false");
+  Options["OwnBook"].setValue("false");
+}
+
+// Searches of whatever position the conversation left, well-formed and not.
+const char* const FinalSearches[] = {
+    "go depth 3",
+    "go nodes 2000",
+    "go wtime abc btime 1000",
+    "go depth -5",
+    "go nodes 99999999999999999999",
+    "go nodes 3000 movetime -1",
+    "go wtime -100 btime -100 movestogo -3",
+    "go wtime 2147483647 btime 2147483647 winc 2147483647 binc 2147483647 movestogo 1 depth 2",
+    "go depth 2 searchmoves e2e4 a7a8q 0000",
+};
 
 }  // namespace
 
@@ -34,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     initBitboards();
     initZobrist();
     initPieceSquare();
+    initSearchTables();
     captureOutputForTesting(true);
     return true;
   }();
@@ -51,9 +76,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (worthRunning(line)) executeCommand(root, line);
+    if (worthRunning(line)) {
+      if (line == "go" || line.rfind("go ", 0) == 0) {
+        tameSearchOptions();
+        line.insert(2, " nodes 2000");
+      }
+      executeCommand(root, line);
+    }
     takeCapturedOutput();
     start = end + 1;
+  }
+  tameSearchOptions();
+  for (const char* go : FinalSearches) {
+    setInputForTesting("");
+    executeCommand(root, go);
+    takeCapturedOutput();
   }
   return 0;
 }

@@ -329,7 +329,10 @@ Move iterativeDeepening(Position& pos, const SearchMoves& searchMoves, Move& pon
   PlyState stack[SearchStackSize] = {};
   PlyState* ss = stack + RootStackIndex;
   (ss - 1)->eval = ValueNone;
-  RootPosition = &pos;
+  struct RootPositionScope {
+    explicit RootPositionScope(const Position& p) { RootPosition = &p; }
+    ~RootPositionScope() { RootPosition = nullptr; }
+  } rootScope(pos);
   TT.newSearch();
   History.reset();
   Move bestMove = NoMove;

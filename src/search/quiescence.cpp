@@ -123,6 +123,10 @@ Value quiescence(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
     const bool givesCheck = pos.givesCheck(x, ci);
 
     if (!PvNode) {
+      // The exchange value, once computed, also answers the sign test below.
+      constexpr Value SeeUnknown = ValueNone;
+      Value seeValue = SeeUnknown;
+
       // Step 8.1. Delta and exchange pruning of captures
       if (!inCheck && !givesCheck && x != ttMove && enoughMaterial &&
           moveKind(x) != MovePromotion &&
@@ -133,14 +137,14 @@ Value quiescence(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
           if (fv > bestValue) bestValue = fv;
           continue;
         }
-        if (futilityBase < beta && pos.see(x) <= 0) continue;
+        if (futilityBase < beta && (seeValue = pos.see(x)) <= 0) continue;
       }
 
       // Step 8.2-8.3. Losing captures and hopeless evasions
       const bool evasionPrunable = inCheck && bestValue > ValueMatedInMaxPly && !pos.isCapture(x) &&
                                    !(pos.castling() & (shortRight(us) | longRight(us)));
       if ((!inCheck || evasionPrunable) && x != ttMove && moveKind(x) != MovePromotion &&
-          pos.seeSign(x) < 0)
+          (seeValue != SeeUnknown ? seeValue < 0 : pos.seeSign(x) < 0))
         continue;
 
       // Step 8.4. Quiet checks that threaten nothing

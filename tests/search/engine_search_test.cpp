@@ -4,6 +4,8 @@
 // speed.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -136,6 +138,25 @@ TEST(EngineSearch, InfiniteSearchWaitsForStopAfterItsLastIteration) {
   lines.clear();
   EXPECT_GE(engine.timeToBestMove(&lines), 0);
   EXPECT_EQ(lines.back().rfind("bestmove a1a8", 0), 0u) << lines.back();
+}
+
+TEST(EngineSearch, PonderingAnswersOnlyAfterPonderhit) {
+  Engine engine;
+  engine.send("position startpos moves e2e4\ngo ponder wtime 1000 btime 1000\n");
+  std::string line;
+  ASSERT_TRUE(engine.readLine(line));
+  // Long past the time this clock allows for a move, still no answer.
+  engine.send("isready\n");
+  std::vector<std::string> lines = engine.readUntil("readyok", 10000);
+  EXPECT_EQ(countPrefix(lines, "bestmove "), 0);
+  usleep(1500 * 1000);
+  engine.send("isready\n");
+  lines = engine.readUntil("readyok", 10000);
+  EXPECT_EQ(countPrefix(lines, "bestmove "), 0);
+  engine.send("ponderhit\n");
+  int64_t t = engine.timeToBestMove();
+  EXPECT_GE(t, 0);
+  EXPECT_LT(t, 1000);
 }
 
 TEST(EngineSearch, MalformedGoLinesStillAnswer) {
