@@ -77,10 +77,13 @@ std::string moveToSan(Position& pos, Move m) {
 }
 
 std::string logScoreText(Value v) {
-  if (v >= 31800) return "#" + std::to_string((32001 - v) / 2);
-  if (v <= -31800) return "-#" + std::to_string((v + 32000) / 2);
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%+.2f", static_cast<float>(v) / 198.0f);
+  if (v >= 31800)
+    std::snprintf(buf, sizeof buf, "#%d", (32001 - v) / 2);
+  else if (v <= -31800)
+    std::snprintf(buf, sizeof buf, "-#%d", (v + 32000) / 2);
+  else
+    std::snprintf(buf, sizeof buf, "%+.2f", static_cast<float>(v) / 198.0f);
   return buf;
 }
 

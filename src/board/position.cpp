@@ -303,7 +303,8 @@ std::string Position::toFen() const {
   if (cr & WhiteLong) fen += chess960_ ? static_cast<char>('A' + longRookFile_) : 'Q';
   if (cr & BlackShort) fen += chess960_ ? static_cast<char>('a' + shortRookFile_) : 'k';
   if (cr & BlackLong) fen += chess960_ ? static_cast<char>('a' + longRookFile_) : 'q';
-  fen += st_->epSquare == NoSquare ? " -" : " " + squareText(st_->epSquare);
+  fen += ' ';
+  fen += st_->epSquare == NoSquare ? std::string("-") : squareText(st_->epSquare);
   return fen;
 }
 

@@ -244,7 +244,9 @@ ScoredMove* evasions(const Position& pos, ScoredMove* list) {
   list = emitPawnSet<G::Up>(list, single & empty);
   list = emitPawnSet<2 * G::Up>(list, G::up(single & G::Rank3) & empty);
   Square ep = pos.epSquare();
-  if (ep != NoSquare && (SquareMask[ep - G::Up] & target)) {
+  // En passant answers a check by capturing the pawn that just moved two
+  // squares, or by blocking a slider's line on the en-passant square.
+  if (ep != NoSquare && ((SquareMask[ep - G::Up] | SquareMask[ep]) & target)) {
     Bitboard b = StepAttacks[makePiece(them, Pawn)][ep] & p;
     while (b) list = emit(list, makeEnPassant(popLsb(b), ep));
   }

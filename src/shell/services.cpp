@@ -114,6 +114,13 @@ void setInputForTesting(const std::string& text) {
   Input.fromString = true;
 }
 
+void useStandardInputForTesting() {
+  Input.buffer.clear();
+  Input.head = 0;
+  Input.endReached = false;
+  Input.fromString = false;
+}
+
 void setIgnoreEndOfInput(bool ignore) { IgnoreEndOfInput = ignore; }
 bool ignoreEndOfInput() { return IgnoreEndOfInput; }
 

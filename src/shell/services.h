@@ -25,6 +25,8 @@ int inputAvailable();
 // Input from a string instead of standard input (tests and fuzzing); the
 // end of the string is the end of input.
 void setInputForTesting(const std::string& text);
+// Back to file descriptor 0 with an empty buffer (tests).
+void useStandardInputForTesting();
 // During the benchmark the end of input must not stop searches.
 void setIgnoreEndOfInput(bool ignore);
 bool ignoreEndOfInput();

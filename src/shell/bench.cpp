@@ -1,0 +1,124 @@
+#include "shell/bench.h"
+
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "shell/options.h"
+#include "shell/perft.h"
+#include "shell/services.h"
+
+namespace {
+
+const char* const BenchPositions[] = {
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
+    "4rrk1/pp1n3p/3q2pQ/2p1pb2/2PP4/2P3N1/P2B2PP/4RRK1 b - - 7 19",
+    "rq3rk1/ppp2ppp/1bnpb3/3N2B1/3NP3/7P/PPPQ1PP1/2KR3R w - - 7 14",
+    "r1bq1r1k/1pp1n1pp/1p1p4/4p2Q/4Pp2/1BNP4/PPP2PPP/3R1RK1 w - - 2 14",
+    "r3r1k1/2p2ppp/p1p1bn2/8/1q2P3/2NPQN2/PPP3PP/R4RK1 b - - 2 15",
+    "r1bbk1nr/pp3p1p/2n5/1N4p1/2Np1B2/8/PPP2PPP/2KR1B1R w kq - 0 13",
+    "r1bq1rk1/ppp1nppp/4n3/3p3Q/3P4/1BP1B3/PP1N2PP/R4RK1 w - - 1 16",
+    "4r1k1/r1q2ppp/ppp2n2/4P3/5Rb1/1N1BQ3/PPP3PP/R5K1 w - - 1 17",
+    "2rqkb1r/ppp2p2/2npb1p1/1N1Nn2p/2P1PP2/8/PP2B1PP/R1BQK2R b KQ - 0 11",
+    "r1bq1r1k/b1p1npp1/p2p3p/1p6/3PP3/1B2NN2/PP3PPP/R2Q1RK1 w - - 1 16",
+    "3r1rk1/p5pp/bpp1pp2/8/q1PP1P2/b3P3/P2NQRPP/1R2B1K1 b - - 6 22",
+    "r1q2rk1/2p1bppp/2Pp4/p6b/Q1PNp3/4B3/PP1R1PPP/2K4R w - - 2 18",
+    "4k2r/1pb2ppp/1p2p3/1R1p4/3P4/2r1PN2/P4PPP/1R4K1 b - - 3 22",
+    "3q2k1/pb3p1p/4pbp1/2r5/PpN2N2/1P2P2P/5PP1/Q2R2K1 b - - 4 26",
+};
+
+std::vector<std::string> readFenFile(const std::string& name) {
+  std::ifstream file(name);
+  if (!file) {
+    std::cerr << "Unable to open FEN file " << name << std::endl;
+    std::exit(1);
+  }
+  std::vector<std::string> fens;
+  std::string line;
+  while (std::getline(file, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();  // files written on Windows
+    if (!line.empty()) fens.push_back(line);
+  }
+  return fens;
+}
+
+// Waits for one word (or the end of input) before the program ends.
+void waitForAnyKey() {
+  std::cerr << "Press any key to exit" << std::endl;
+  std::string line;
+  while (readInputLine(line))
+    if (line.find_first_not_of(" \t\f\v") != std::string::npos) break;
+}
+
+}  // namespace
+
+void benchmark(int argc, char* argv[]) {
+  std::vector<std::string> fens(std::begin(BenchPositions), std::end(BenchPositions));
+
+  auto argument = [&](int i, const char* fallback) {
+    return std::string(i + 1 < argc ? argv[i + 1] : fallback);
+  };
+  std::string hash = argument(1, "128");
+  std::string threads = argument(2, "1");
+  std::string limitText = argument(3, "12");
+  std::string fenFile = argument(4, "default");
+  std::string limitType = argument(5, "depth");
+
+  Options["Hash"].setValue(hash);
+  Options["Threads"].setValue(threads);
+  Options["OwnBook"].setValue("false");
+
+  int limit = parseIntLike(limitText);
+  int maxDepth = 0, moveTime = 0;
+  uint64_t maxNodes = 0;
+  if (limitType == "nodes")
+    maxNodes = static_cast<uint64_t>(limit);
+  else if (limitType == "time")
+    // Seconds to milliseconds, saturating rather than overflowing.
+    moveTime = limit > INT_MAX / 1000 ? INT_MAX : limit < INT_MIN / 1000 ? INT_MIN : limit * 1000;
+  else
+    maxDepth = limit;
+
+  if (fenFile != "default") fens = readFenFile(fenFile);
+
+  // A search started here must not end because standard input has ended.
+  setIgnoreEndOfInput(true);
+
+  uint64_t total = 0;
+  int start = static_cast<int>(currentTimeMs());
+  int count = static_cast<int>(fens.size());
+  for (int i = 0; i < count; ++i) {
+    Position pos;
+    bool ok = pos.setFromFen(fens[i], false);
+    pos.setThreadId(0);
+    pos.setNodes(0);
+    std::cerr << "\nBench position: " << i + 1 << '/' << count << std::endl;
+    // A rejected FEN leaves an empty board, which no code may search.
+    if (!ok) continue;
+
+    if (limitType == "perft") {
+      int plies = limit > 1000 ? 1000 : limit < -1000 ? -1000 : limit;
+      uint64_t n = perftCount(pos, OnePly * plies);
+      std::cerr << "\nPerft " << limit << " nodes counted: " << n << std::endl;
+      total += n;
+    } else {
+      if (!benchSearch(pos, maxDepth, moveTime, maxNodes)) break;
+      total += pos.nodes();
+    }
+  }
+  int elapsed =
+      static_cast<int>(static_cast<uint32_t>(currentTimeMs()) - static_cast<uint32_t>(start));
+
+  std::cerr << "\n==============================="
+            << "\nTotal time (ms) : " << elapsed << "\nNodes searched  : " << total
+            << "\nNodes/second    : " << nodesPerSecond(total, elapsed) << "\n"
+            << std::endl;
+
+  setIgnoreEndOfInput(false);
+  waitForAnyKey();
+}

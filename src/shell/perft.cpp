@@ -1,0 +1,59 @@
+#include "shell/perft.h"
+
+#include <string>
+
+#include "board/check.h"
+#include "movegen/movegen.h"
+#include "shell/services.h"
+
+uint64_t perftCount(Position& pos, Depth depth) {
+  ScoredMove moves[MaxMoves];
+  ScoredMove* last = pos.inCheck() ? generateEvasions(pos, moves) : generateNonEvasions(pos, moves);
+
+  // Filter in place: an illegal move is replaced by the last one, which is
+  // then tested in its place.
+  for (ScoredMove* cur = moves; cur != last;) {
+    if (pos.isLegal(cur->move))
+      ++cur;
+    else
+      *cur = *--last;
+  }
+
+  // The last ply is counted, not played.
+  if (depth <= OnePly) return static_cast<uint64_t>(last - moves);
+
+  CheckContext ci(pos);
+  PositionState st;
+  uint64_t count = 0;
+  for (const ScoredMove* cur = moves; cur != last; ++cur) {
+    pos.doMove(cur->move, st, ci, pos.givesCheck(cur->move, ci));
+    count += perftCount(pos, depth - OnePly);
+    pos.undoMove(cur->move);
+  }
+  return count;
+}
+
+int nodesPerSecond(uint64_t nodes, int elapsedMs) {
+  // A 0 ms run would divide by zero; and converting a double beyond the
+  // int range is undefined, so the rate saturates.
+  double seconds = (elapsedMs > 0 ? elapsedMs : 1) / 1000.0;
+  double rate = static_cast<double>(nodes) / seconds;
+  if (rate >= 2147483647.0) return 2147483647;
+  return static_cast<int>(rate);
+}
+
+void perftCommand(Position& root, std::istream& args) {
+  int plies;
+  if (!(args >> plies)) return;
+  // Beyond a few hundred plies no count ever finishes; the clamp only keeps
+  // the doubling from overflowing.
+  if (plies > 1000) plies = 1000;
+  if (plies < -1000) plies = -1000;
+
+  int start = static_cast<int>(currentTimeMs());
+  uint64_t n = perftCount(root, OnePly * plies);
+  int ms = static_cast<int>(static_cast<uint32_t>(currentTimeMs()) - static_cast<uint32_t>(start));
+
+  sendOutput("\nNodes " + std::to_string(n) + "\nTime (ms) " + std::to_string(ms) +
+             "\nNodes/second " + std::to_string(nodesPerSecond(n, ms)) + "\n");
+}

@@ -1,0 +1,170 @@
+#include "shell/uci.h"
+
+#include <sstream>
+
+#include "board/check.h"
+#include "board/notation.h"
+#include "shell/options.h"
+#include "shell/perft.h"
+#include "shell/services.h"
+
+namespace {
+
+// States of the moves a "position" command plays. 102 records cover the
+// 100 plies the repetition test may look back plus the two it starts from;
+// the cursor runs on across commands, so a new command never overwrites the
+// states of the moves it has just played.
+constexpr int SetupStateCount = 102;
+PositionState SetupStates[SetupStateCount];
+int SetupCursor = 0;
+
+std::string hexText(Key k) {
+  std::ostringstream out;
+  out << std::hex << k;
+  return out.str();
+}
+
+// A handler gets the tokens after the command word; false ends the loop.
+using CommandHandler = bool (*)(Position& root, std::istream& args);
+
+struct Command {
+  const char* name;
+  CommandHandler run;
+};
+
+bool quit(Position&, std::istream&) { return false; }
+
+bool ucinewgame(Position& root, std::istream&) {
+  root.setFromFen(StartFEN, false);
+  return true;
+}
+
+bool isready(Position&, std::istream&) {
+  sendOutput("readyok\n");
+  return true;
+}
+
+bool position(Position& root, std::istream& args) {
+  positionCommand(root, args);
+  return true;
+}
+
+bool setoption(Position&, std::istream& args) {
+  setoptionCommand(args);
+  return true;
+}
+
+bool perft(Position& root, std::istream& args) {
+  perftCommand(root, args);
+  return true;
+}
+
+bool display(Position& root, std::istream&) {
+  root.print();
+  return true;
+}
+
+bool flip(Position& root, std::istream&) {
+  root.flip();
+  return true;
+}
+
+bool key(Position& root, std::istream&) {
+  sendOutput("key: " + hexText(root.key()) + "\nmaterial key: " + hexText(root.materialKey()) +
+             "\npawn key: " + hexText(root.pawnKey()) + "\n");
+  return true;
+}
+
+bool uci(Position&, std::istream&) {
+  sendOutput("id name " + engineInfo() + "\nid author " + EngineAuthor + "\n" +
+             Options.optionsText() + "\nuciok\n");
+  return true;
+}
+
+// Matched exactly and case-sensitively against the first word of a line.
+// A new command is a handler and one row here.
+const Command Commands[] = {
+    {"quit", quit},
+    // "go" joins here with the search.
+    {"ucinewgame", ucinewgame},
+    {"isready", isready},
+    {"position", position},
+    {"setoption", setoption},
+    {"perft", perft},
+    {"d", display},
+    {"flip", flip},
+    // "eval" joins here with the evaluation trace.
+    {"key", key},
+    {"uci", uci},
+};
+
+}  // namespace
+
+void positionCommand(Position& root, std::istream& args) {
+  std::string token;
+  args >> token;
+  bool ok;
+  if (token == "startpos") {
+    ok = root.setFromFen(StartFEN, false);
+    args >> token;  // "moves", or whatever stands in its place
+  } else if (token == "fen") {
+    std::string fen;
+    while (args >> token && token != "moves") fen += token + " ";
+    ok = root.setFromFen(fen, Options["UCI_Chess960"].boolValue());
+  } else {
+    return;
+  }
+  // Moves after a rejected FEN would be played on the old position.
+  if (!ok) return;
+
+  while (args >> token) {
+    Move m = moveFromUci(root, token);
+    if (m == NoMove) break;
+    CheckContext ci(root);
+    bool check = root.givesCheck(m, ci);
+    root.doMove(m, SetupStates[SetupCursor], ci, check);
+    root.setStartPly(root.startPly() + 1);
+    SetupCursor = (SetupCursor + 1) % SetupStateCount;
+  }
+}
+
+void setoptionCommand(std::istream& args) {
+  std::string token, name, value = "true";
+  args >> token;  // "name"
+  args >> name;
+  bool hasValue = false;
+  while (args >> token) {
+    if (token == "value") {
+      hasValue = true;
+      break;
+    }
+    name += " " + token;
+  }
+  if (hasValue && args >> token) {
+    value = token;
+    while (args >> token) value += " " + token;
+  }
+  if (EngineOption* option = Options.find(name))
+    option->setValue(value);
+  else
+    sendOutput("No such option: " + name + "\n");
+}
+
+bool executeCommand(Position& root, const std::string& line) {
+  std::istringstream args(line);
+  std::string word;
+  args >> word;
+  for (const Command& command : Commands)
+    if (word == command.name) return command.run(root, args);
+  sendOutput("Unknown command: " + line + "\n");
+  return true;
+}
+
+void uciLoop() {
+  Position root;
+  root.setFromFen(StartFEN, false);
+  root.setThreadId(0);
+  std::string line;
+  while (readInputLine(line))
+    if (!executeCommand(root, line)) break;
+}

@@ -1,0 +1,20 @@
+// The UCI command loop: one line at a time from the input layer, dispatched
+// on its first word.
+#pragma once
+
+#include <istream>
+#include <string>
+
+#include "board/position.h"
+
+inline constexpr const char* StartFEN =
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+// Reads commands until "quit" or the end of input.
+void uciLoop();
+// Runs one command line on the root position; false when the loop must end.
+bool executeCommand(Position& root, const std::string& line);
+
+// Handlers, given the tokens after the command word.
+void positionCommand(Position& root, std::istream& args);
+void setoptionCommand(std::istream& args);

@@ -1,0 +1,133 @@
+// Setting positions up from FEN, writing them back, printing and mirroring.
+#include <gtest/gtest.h>
+
+#include "board/position.h"
+#include "shell/services.h"
+#include "test_tables.h"
+
+namespace {
+const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+class Fen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    initBoardTables();
+    captureOutputForTesting(true);
+    takeCapturedOutput();
+  }
+  void TearDown() override { captureOutputForTesting(false); }
+};
+}  // namespace
+
+TEST_F(Fen, StartPosition) {
+  Position pos;
+  ASSERT_TRUE(pos.setFromFen(StartFen, false));
+  EXPECT_EQ(pos.castling(), AllCastling);
+  EXPECT_EQ(pos.castlingKeep(E1), 10);
+  EXPECT_EQ(pos.castlingKeep(H1), 14);
+  EXPECT_EQ(pos.castlingKeep(A1), 11);
+  EXPECT_EQ(pos.castlingKeep(E8), 5);
+  EXPECT_EQ(pos.castlingKeep(H8), 13);
+  EXPECT_EQ(pos.castlingKeep(A8), 7);
+  EXPECT_EQ(pos.startPly(), 0);
+  EXPECT_EQ(pos.nonPawnMaterial(White), 8367);
+  EXPECT_EQ(pos.nonPawnMaterial(Black), 8367);
+  EXPECT_EQ(pos.toFen(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+  EXPECT_EQ(pos.key(), pos.computeKey());
+}
+
+TEST_F(Fen, MoveNumbersAndEnPassant) {
+  Position pos;
+  ASSERT_TRUE(pos.setFromFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", false));
+  EXPECT_EQ(pos.startPly(), 1);
+  EXPECT_EQ(pos.epSquare(), NoSquare);  // no black pawn can capture
+  ASSERT_TRUE(pos.setFromFen("rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", false));
+  EXPECT_EQ(pos.epSquare(), E3);
+  ASSERT_TRUE(pos.setFromFen("4k3/8/8/8/8/8/8/4K3 w - - 0 10", false));
+  EXPECT_EQ(pos.startPly(), 18);
+  for (const char* fen : {"4k3/8/8/8/8/8/8/4K3 w - - 0 0", "4k3/8/8/8/8/8/8/4K3 b - - 0 -7"}) {
+    ASSERT_TRUE(pos.setFromFen(fen, false));
+    EXPECT_GE(pos.startPly(), 0) << fen;
+    EXPECT_LE(pos.startPly(), 1) << fen;
+  }
+  // A pawn of the side to move next to a square that no pawn just crossed.
+  ASSERT_TRUE(pos.setFromFen("4k3/8/8/3P4/8/8/8/4K3 w - e6 0 1", false));
+  EXPECT_EQ(pos.epSquare(), NoSquare);
+}
+
+TEST_F(Fen, CastlingFields) {
+  Position pos;
+  ASSERT_TRUE(pos.setFromFen("r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1", true));
+  EXPECT_EQ(pos.castling(), AllCastling);
+  EXPECT_EQ(pos.shortRookFile(), FileH);
+  EXPECT_EQ(pos.longRookFile(), FileA);
+  EXPECT_EQ(pos.toFen(), "r3k2r/8/8/8/8/8/8/R3K2R w HAha -");
+  ASSERT_TRUE(pos.setFromFen("r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1", true));
+  EXPECT_EQ(pos.castling(), 0);
+  // Rights whose rook or king is missing are dropped.
+  ASSERT_TRUE(pos.setFromFen("4k3/8/8/8/8/8/8/R3K3 w KQ - 0 1", false));
+  EXPECT_EQ(pos.castling(), WhiteLong);
+  ASSERT_TRUE(pos.setFromFen("4k3/8/8/8/8/8/4K3/R6R w KQ - 0 1", false));
+  EXPECT_EQ(pos.castling(), 0);
+  EXPECT_EQ(takeCapturedOutput(), "");
+  Position bad;
+  ASSERT_TRUE(bad.setFromFen(StartFen, false));
+  EXPECT_FALSE(bad.setFromFen("r3k2r/8/8/8/8/8/8/R3K2R w X - 0 1", true));
+  EXPECT_EQ(takeCapturedOutput(), "Error in FEN string: r3k2r/8/8/8/8/8/8/R3K2R w X - 0 1\n");
+}
+
+TEST_F(Fen, RejectedTextLeavesThePositionAsItWas) {
+  const char* bad[] = {
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRR w KQkq - 0 1",   // off the board
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQ1BNR w KQkq - 0 1",    // no white king
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNK w KQkq - 0 1",    // two white kings
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1",    // side to move
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w",               // truncated
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRw KQkq - 0 1",     // no space
+      "rnbqkbnr/ppppzppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",    // bad letter
+      "4k3/8/8/8/8/8/8/P3K3 w - - 0 1",                              // pawn on rank 1
+      "P3k3/8/8/8/8/8/8/4K3 b - - 0 1",                              // pawn on rank 8
+      "4k3/4Q3/8/8/8/8/8/4K3 w - - 0 1",                             // side not to move in check
+      "QQQQQQQQ/QQQQQQQQ/QQQ5/8/8/8/8/k3K3 w - - 0 1",               // overfilled list
+      "4k3/8/8/8/8/8/8/p/p/p/p/p/p/p/p/p/p/4K3 w - - 0 1",            // far below the board
+      "p/87p/8/8/8/8/8/4K2k w - - 0 1",                              // same square twice
+      "",
+      "          ",
+  };
+  Position pos;
+  ASSERT_TRUE(pos.setFromFen("r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 5 20", false));
+  std::string fen = pos.toFen();
+  Key key = pos.key();
+  for (const char* text : bad) {
+    EXPECT_FALSE(pos.setFromFen(text, false)) << text;
+    EXPECT_EQ(takeCapturedOutput(), std::string("Error in FEN string: ") + text + "\n");
+    EXPECT_EQ(pos.toFen(), fen) << text;
+    EXPECT_EQ(pos.key(), key) << text;
+    EXPECT_EQ(pos.startPly(), 39) << text;
+  }
+}
+
+TEST_F(Fen, FlipMirrorsColours) {
+  Position pos;
+  ASSERT_TRUE(pos.setFromFen(StartFen, false));
+  Key before = pos.key();
+  pos.flip();
+  EXPECT_EQ(pos.toFen(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq -");
+  EXPECT_EQ(pos.key() ^ before, ZobSide);
+  ASSERT_TRUE(pos.setFromFen("4k3/8/8/2pP4/8/8/8/4K2R w K c6 0 30", false));
+  pos.flip();
+  EXPECT_EQ(pos.toFen(), "4k2r/8/8/8/2Pp4/8/8/4K3 b k c3");
+  EXPECT_EQ(pos.key(), pos.computeKey());
+  EXPECT_EQ(pos.startPly(), 0);
+}
+
+TEST_F(Fen, Diagram) {
+  Position pos;
+  ASSERT_TRUE(pos.setFromFen("4k3/8/8/8/8/8/8/q3K3 w - - 0 1", false));
+  std::string d = pos.diagram();
+  EXPECT_EQ(d.substr(0, 35), "\n+---+---+---+---+---+---+---+---+\n");
+  EXPECT_NE(d.find("|+q+|   | . |   | K |   | . |   |"), std::string::npos) << d;
+  EXPECT_NE(d.find("|   | . |   | . |   | . |   | . |"), std::string::npos) << d;
+  EXPECT_NE(d.find("Fen is: 4k3/8/8/8/8/8/8/q3K3 w - -\nKey is: " + std::to_string(pos.key()) + "\n"),
+            std::string::npos);
+}

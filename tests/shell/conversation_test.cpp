@@ -1,0 +1,247 @@
+// Conversations with the real engine binary through pipes.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine_process.h"
+#include "shell/options.h"
+
+namespace {
+
+const char* const Banner = "Kestrun 14 based on Pelagor 2.1.1 64bit by Tamberlo";
+const char* const Usage =
+    "Usage: pelagor bench [hash size = 128] [threads = 1] [limit = 12] "
+    "[fen positions file = default] [limited by depth, time, nodes or perft = depth]";
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+int countOf(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(Conversation, BannerComesFirstAndOnce) {
+  EngineProcess engine;
+  std::string line;
+  ASSERT_TRUE(engine.readLine(line));  // no input sent yet
+  EXPECT_EQ(line, Banner);
+  // The pipe stays open, so "readyok" proves each reply is flushed at once.
+  engine.send("isready\n");
+  ASSERT_TRUE(engine.readLine(line));
+  EXPECT_EQ(line, "readyok");
+  engine.send("isready\n");
+  ASSERT_TRUE(engine.readLine(line));
+  EXPECT_EQ(line, "readyok");
+}
+
+TEST(Conversation, UciReply) {
+  EngineProcess engine;
+  std::string line;
+  ASSERT_TRUE(engine.readLine(line));
+  engine.send("uci\n");
+  std::vector<std::string> reply = engine.readUntil("uciok");
+  ASSERT_EQ(reply.size(), 2u + 1u + 27u + 1u);
+  EXPECT_EQ(reply[0], "id name Kestrun 14 based on Pelagor 2.1.1 64bit");
+  EXPECT_EQ(reply[1], "id author Tamberlo");
+  EXPECT_EQ(reply[2], "");
+  // Same machine, same defaults as this process's own table.
+  std::vector<std::string> options = linesOf(Options.optionsText().substr(1));
+  for (int i = 0; i < 27; ++i) EXPECT_EQ(reply[3 + i], options[i]);
+  EXPECT_EQ(reply[30], "uciok");
+}
+
+TEST(Conversation, UnknownCommandsEchoTheWholeLine) {
+  EngineProcess engine;
+  std::string line;
+  ASSERT_TRUE(engine.readLine(line));
+  engine.send("Go depth 1\n\nQUIT\r\nisready\n");
+  std::vector<std::string> reply = engine.readUntil("readyok");
+  ASSERT_EQ(reply.size(), 4u);
+  EXPECT_EQ(reply[0], "Unknown command: Go depth 1");
+  EXPECT_EQ(reply[1], "Unknown command: ");
+  EXPECT_EQ(reply[2], "Unknown command: QUIT");
+  EXPECT_EQ(reply[3], "readyok");
+}
+
+TEST(Conversation, BadArgumentsPrintUsageWithoutReadingInput) {
+  const std::vector<std::vector<std::string>> argumentLists = {
+      {"foo"}, {"Bench"}, {"bench", "1", "2", "3", "4", "5", "6"}, {"uci"}};
+  for (const auto& args : argumentLists) {
+    EngineProcess engine(args);  // its input stays open and empty
+    EXPECT_EQ(engine.readAll(), std::string(Usage) + "\n") << args[0];
+    EXPECT_EQ(engine.waitExit(), 0) << args[0];
+  }
+}
+
+TEST(Conversation, EndOfInputOrQuitEndsWithCodeZero) {
+  {
+    EngineProcess engine;
+    engine.closeInput();
+    EXPECT_EQ(engine.readAll(), std::string(Banner) + "\n");
+    EXPECT_EQ(engine.waitExit(), 0);
+  }
+  {
+    EngineProcess engine;
+    engine.send("isready\nquit\nisready\n");  // nothing after quit is read
+    EXPECT_EQ(engine.readAll(), std::string(Banner) + "\nreadyok\n");
+    EXPECT_EQ(engine.waitExit(), 0);
+  }
+  {
+    EngineProcess engine;
+    engine.send("isready");  // a last line without newline
+    engine.closeInput();
+    EXPECT_EQ(engine.readAll(), std::string(Banner) + "\nreadyok\n");
+    EXPECT_EQ(engine.waitExit(), 0);
+  }
+}
+
+TEST(Conversation, PositionThenDisplayAndKeys) {
+  EngineProcess engine;
+  std::string line;
+  ASSERT_TRUE(engine.readLine(line));
+  engine.send("position startpos moves e2e4 e7e5 g1f3\nd\nkey\nisready\n");
+  std::vector<std::string> reply = engine.readUntil("readyok");
+  ASSERT_GE(reply.size(), 5u);
+  int fenLine = -1;
+  for (size_t i = 0; i < reply.size(); ++i)
+    if (reply[i].rfind("Fen is: ", 0) == 0) fenLine = static_cast<int>(i);
+  ASSERT_GE(fenLine, 0);
+  EXPECT_EQ(reply[fenLine], "Fen is: rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq -");
+  ASSERT_EQ(reply.size(), static_cast<size_t>(fenLine) + 6);
+  EXPECT_EQ(reply[fenLine + 1].rfind("Key is: ", 0), 0u);
+  const char* keyLabels[] = {"key: ", "material key: ", "pawn key: "};
+  for (int i = 0; i < 3; ++i) {
+    const std::string& keyLine = reply[fenLine + 2 + i];
+    ASSERT_EQ(keyLine.rfind(keyLabels[i], 0), 0u) << keyLine;
+    std::string digits = keyLine.substr(std::string(keyLabels[i]).size());
+    EXPECT_FALSE(digits.empty());
+    EXPECT_EQ(digits.find_first_not_of("0123456789abcdef"), std::string::npos) << keyLine;
+  }
+  // The decimal key of the diagram equals the hexadecimal one.
+  std::string decimal = reply[fenLine + 1].substr(8);
+  std::string hex = reply[fenLine + 2].substr(5);
+  EXPECT_EQ(std::stoull(decimal), std::stoull(hex, nullptr, 16));
+}
+
+TEST(Conversation, PerftFromTheStart) {
+  EngineProcess engine;
+  std::string line;
+  ASSERT_TRUE(engine.readLine(line));
+  engine.send("perft 1\n");
+  std::vector<std::string> reply;
+  for (int i = 0; i < 4 && engine.readLine(line); ++i) reply.push_back(line);
+  ASSERT_EQ(reply.size(), 4u);
+  EXPECT_EQ(reply[0], "");
+  EXPECT_EQ(reply[1], "Nodes 20");
+  EXPECT_EQ(reply[2].rfind("Time (ms) ", 0), 0u);
+  EXPECT_EQ(reply[3].rfind("Nodes/second ", 0), 0u);
+}
+
+// Report lines of the benchmark on standard error.
+struct BenchReport {
+  int positions = 0;
+  uint64_t perftSum = 0;
+  uint64_t total = 0;
+  bool pressAnyKey = false;
+};
+
+BenchReport parseBench(const std::string& text) {
+  BenchReport r;
+  for (const std::string& line : linesOf(text)) {
+    if (line.rfind("Bench position: ", 0) == 0) ++r.positions;
+    size_t at = line.find(" nodes counted: ");
+    if (line.rfind("Perft ", 0) == 0 && at != std::string::npos)
+      r.perftSum += std::stoull(line.substr(at + 16));
+    if (line.rfind("Nodes searched  : ", 0) == 0) r.total = std::stoull(line.substr(18));
+    if (line == "Press any key to exit") r.pressAnyKey = true;
+  }
+  return r;
+}
+
+TEST(Conversation, BenchPerftOverTheBuiltInPositions) {
+  EngineProcess engine({"bench", "16", "1", "2", "default", "perft"});
+  engine.closeInput();  // "press any key" returns at the end of input
+  engine.readAll();
+  ASSERT_EQ(engine.waitExit(60000), 0);
+  const std::string& err = engine.errorText();
+  BenchReport r = parseBench(err);
+  EXPECT_EQ(r.positions, 16);
+  EXPECT_NE(err.find("\nBench position: 1/16\n"), std::string::npos);
+  EXPECT_NE(err.find("\nBench position: 16/16\n"), std::string::npos);
+  EXPECT_EQ(countOf(err, "\nPerft 2 nodes counted: "), 16);
+  EXPECT_NE(err.find("\nPerft 2 nodes counted: 400\n"), std::string::npos);  // the start position
+  EXPECT_EQ(r.total, r.perftSum);
+  EXPECT_NE(err.find("\n===============================\nTotal time (ms) : "), std::string::npos);
+  EXPECT_NE(err.find("\nNodes/second    : "), std::string::npos);
+  EXPECT_TRUE(r.pressAnyKey);
+}
+
+TEST(Conversation, BenchWaitsForOneWordBeforeExiting) {
+  EngineProcess engine({"bench", "16", "1", "1", "default", "perft"});
+  engine.send("\n   \nx\n");
+  engine.readAll();
+  EXPECT_EQ(engine.waitExit(60000), 0);
+  EXPECT_TRUE(parseBench(engine.errorText()).pressAnyKey);
+}
+
+TEST(Conversation, BenchReadsAFenFileSkippingBlankLines) {
+  char name[] = "/tmp/kestrun_bench_XXXXXX";
+  int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  {
+    std::ofstream file(name);
+    file << "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n\n"
+         << "\r\n8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -\r\n\n";
+  }
+  EngineProcess engine({"bench", "16", "1", "3", name, "perft"});
+  engine.closeInput();
+  engine.readAll();
+  ASSERT_EQ(engine.waitExit(60000), 0);
+  std::remove(name);
+  const std::string& err = engine.errorText();
+  EXPECT_EQ(parseBench(err).positions, 2);
+  EXPECT_NE(err.find("\nBench position: 2/2\n"), std::string::npos);
+  EXPECT_EQ(parseBench(err).total, 8902u + 2812u);
+}
+
+TEST(Conversation, BenchSkipsFensItCannotSetUp) {
+  char name[] = "/tmp/kestrun_bench_XXXXXX";
+  int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  {
+    std::ofstream file(name);
+    file << "8/8/8/8/8/8/8/8 w - - 0 1\nnot a fen\n4k3/8/8/8/8/8/8/4K3 w - - 0 1\n";
+  }
+  EngineProcess engine({"bench", "16", "1", "2", name, "perft"});
+  engine.closeInput();
+  std::string out = engine.readAll();
+  ASSERT_EQ(engine.waitExit(60000), 0);
+  std::remove(name);
+  EXPECT_EQ(countOf(out, "Error in FEN string: "), 2);
+  BenchReport r = parseBench(engine.errorText());
+  EXPECT_EQ(r.positions, 3);
+  EXPECT_EQ(r.total, 25u);  // only the two kings were counted: 5 × 5
+}
+
+TEST(Conversation, BenchWithAMissingFenFileFails) {
+  EngineProcess engine({"bench", "16", "1", "3", "/nonexistent/fens.txt", "perft"});
+  engine.closeInput();
+  engine.readAll();
+  EXPECT_EQ(engine.waitExit(), 1);
+  EXPECT_EQ(engine.errorText(), "Unable to open FEN file /nonexistent/fens.txt\n");
+}
+
+}  // namespace

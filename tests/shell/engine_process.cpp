@@ -1,0 +1,170 @@
+#include "engine_process.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+
+namespace {
+
+int64_t nowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+EngineProcess::EngineProcess(const std::vector<std::string>& args) {
+  signal(SIGPIPE, SIG_IGN);  // a test writing to an engine that has ended must not die
+  int inPipe[2], outPipe[2], errPipe[2];
+  if (pipe(inPipe) != 0 || pipe(outPipe) != 0 || pipe(errPipe) != 0) std::abort();
+  pid_ = fork();
+  if (pid_ == 0) {
+    dup2(inPipe[0], 0);
+    dup2(outPipe[1], 1);
+    dup2(errPipe[1], 2);
+    for (int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) close(fd);
+    std::vector<char*> argv;
+    std::string program = KESTRUN_BINARY;
+    argv.push_back(program.data());
+    std::vector<std::string> copies = args;
+    for (std::string& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(inPipe[0]);
+  close(outPipe[1]);
+  close(errPipe[1]);
+  in_ = inPipe[1];
+  out_ = outPipe[0];
+  err_ = errPipe[0];
+}
+
+EngineProcess::~EngineProcess() {
+  closeInput();
+  if (pid_ > 0) waitExit(5000);
+  if (out_ >= 0) close(out_);
+  if (err_ >= 0) close(err_);
+}
+
+void EngineProcess::send(const std::string& text) {
+  size_t done = 0;
+  while (in_ >= 0 && done < text.size()) {
+    ssize_t n = write(in_, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+}
+
+void EngineProcess::closeInput() {
+  if (in_ >= 0) close(in_);
+  in_ = -1;
+}
+
+// Waits for output (and keeps standard error flowing so the child never
+// blocks on a full pipe); false on timeout or end of output.
+bool EngineProcess::fill(int timeoutMs) {
+  int64_t deadline = nowMs() + timeoutMs;
+  while (!outputEnded_) {
+    int64_t left = deadline - nowMs();
+    if (left <= 0) return false;
+    pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
+    int r = poll(fds, err_ >= 0 ? 2 : 1, static_cast<int>(left));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    if (err_ >= 0 && fds[1].revents) drainStderr(0);
+    if (fds[0].revents) {
+      char chunk[4096];
+      ssize_t n = read(out_, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        outputEnded_ = true;
+        return false;
+      }
+      buffer_.append(chunk, static_cast<size_t>(n));
+      return true;
+    }
+  }
+  return false;
+}
+
+void EngineProcess::drainStderr(int timeoutMs) {
+  while (err_ >= 0) {
+    pollfd fd{err_, POLLIN, 0};
+    if (poll(&fd, 1, timeoutMs) <= 0) return;
+    char chunk[4096];
+    ssize_t n = read(err_, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      close(err_);
+      err_ = -1;
+      return;
+    }
+    stderrText_.append(chunk, static_cast<size_t>(n));
+  }
+}
+
+bool EngineProcess::readLine(std::string& line, int timeoutMs) {
+  int64_t deadline = nowMs() + timeoutMs;
+  for (;;) {
+    size_t newline = buffer_.find('\n');
+    if (newline != std::string::npos) {
+      line = buffer_.substr(0, newline);
+      buffer_.erase(0, newline + 1);
+      return true;
+    }
+    int64_t left = deadline - nowMs();
+    if (left <= 0 || !fill(static_cast<int>(left))) return false;
+  }
+}
+
+std::vector<std::string> EngineProcess::readUntil(const std::string& last, int timeoutMs) {
+  std::vector<std::string> lines;
+  std::string line;
+  while (readLine(line, timeoutMs)) {
+    lines.push_back(line);
+    if (line == last) break;
+  }
+  return lines;
+}
+
+std::string EngineProcess::readAll(int timeoutMs) {
+  int64_t deadline = nowMs() + timeoutMs;
+  while (!outputEnded_) {
+    int64_t left = deadline - nowMs();
+    if (left <= 0) break;
+    fill(static_cast<int>(left));
+  }
+  std::string all;
+  all.swap(buffer_);
+  return all;
+}
+
+int EngineProcess::waitExit(int timeoutMs) {
+  if (pid_ <= 0) return -1;
+  int64_t deadline = nowMs() + timeoutMs;
+  for (;;) {
+    drainStderr(0);
+    while (!outputEnded_ && fill(1)) {}  // a full output pipe would stall the child
+    int status = 0;
+    pid_t r = waitpid(pid_, &status, WNOHANG);
+    if (r == pid_) {
+      pid_ = -1;
+      drainStderr(1000);
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    if (nowMs() > deadline) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status, 0);
+      pid_ = -1;
+      return -1;
+    }
+    usleep(10000);
+  }
+}
