@@ -4,6 +4,8 @@
 
 #include "board/bitboard.h"
 #include "board/zobrist.h"
+#include "eval/evaluate.h"
+#include "eval/kpk.h"
 #include "shell/bench.h"
 #include "shell/services.h"
 #include "shell/uci.h"
@@ -18,7 +20,8 @@ int main(int argc, char* argv[]) {
   initBitboards();
   initZobrist();
   initPieceSquare();
-  // initKpk();           -- KPK bitbase, with the endgame evaluation
+  initKpk();
+  allocateEvalTables(0);
   // initSearchTables();  -- reduction and pruning tables, with the search
   // initThreads();       -- the worker threads, with the parallel search
 

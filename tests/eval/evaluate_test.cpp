@@ -174,7 +174,9 @@ TEST_F(EvaluateTest, LockedPawnChainsEndTheEvaluationEarly) {
     TraceSummary summary;
     Value v = evaluateTraced(pos, margin, summary);
     EXPECT_EQ(!summary.complete, c.early) << c.fen;
-    if (c.early) EXPECT_LT(std::abs(v), 1000 / 8) << c.fen;
+    if (c.early) {
+      EXPECT_LT(std::abs(v), 1000 / 8) << c.fen;
+    }
   }
 }
 

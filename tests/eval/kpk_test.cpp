@@ -51,7 +51,9 @@ TEST_F(KpkTest, PlacementsWithTwoPiecesOnOneSquareAreNotWins) {
     int slot = i / 8192;
     Square p = makeSquare(slot & 3, slot / 4 + 1);
     ASSERT_EQ(kpkIndex(wk, bk, p, stm), i);
-    if (wk == bk || wk == p || bk == p) ASSERT_FALSE(probeKpk(wk, p, bk, stm)) << i;
+    if (wk == bk || wk == p || bk == p) {
+      ASSERT_FALSE(probeKpk(wk, p, bk, stm)) << i;
+    }
   }
 }
 
