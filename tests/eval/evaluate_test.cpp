@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
 
 #include "eval/trace.h"
 #include "eval_test_env.h"
@@ -64,6 +65,61 @@ class EvaluateTest : public ::testing::Test {
   }
 };
 
+// Random placements with unusual material (many queens or knights, lone
+// kings, pawns everywhere they may stand), kept when the FEN parser accepts
+// them. Under the sanitizers this also checks every table read.
+std::vector<std::string> randomPlacements(int count) {
+  std::mt19937 rng(20261222);
+  const char pieces[] = "PNBRQpnbrq";
+  std::vector<std::string> fens;
+  Position pos;
+  while (static_cast<int>(fens.size()) < count) {
+    char board[64];
+    for (char& c : board) c = 0;
+    auto place = [&](char piece, bool pawn) {
+      for (;;) {
+        int s = rng() % 64;
+        if (board[s] || (pawn && (s < 8 || s >= 56))) continue;
+        board[s] = piece;
+        return;
+      }
+    };
+    place('K', false);
+    place('k', false);
+    int n = rng() % 24;
+    int kind = rng() % 4;  // bias some boards towards one piece type
+    for (int i = 0; i < n; ++i) {
+      char piece = pieces[rng() % 10];
+      if (kind == 1 && rng() % 2) piece = rng() % 2 ? 'Q' : 'q';
+      if (kind == 2 && rng() % 2) piece = rng() % 2 ? 'N' : 'n';
+      if (kind == 3 && rng() % 2) piece = rng() % 2 ? 'P' : 'p';
+      place(piece, piece == 'P' || piece == 'p');
+    }
+    std::string fen;
+    for (int r = 7; r >= 0; --r) {
+      int empty = 0;
+      for (int f = 0; f < 8; ++f) {
+        char c = board[8 * r + f];
+        if (!c) {
+          ++empty;
+          continue;
+        }
+        if (empty) fen += char('0' + empty);
+        empty = 0;
+        fen += c;
+      }
+      if (empty) fen += char('0' + empty);
+      if (r) fen += '/';
+    }
+    fen += rng() % 2 ? " w - - 0 1" : " b - - 0 1";
+    testing::internal::CaptureStdout();  // rejected boards print an error line
+    bool ok = pos.setFromFen(fen, false);
+    testing::internal::GetCapturedStdout();
+    if (ok) fens.push_back(fen);
+  }
+  return fens;
+}
+
 TEST_F(EvaluateTest, StartPositionIsTheTempoBonusForEitherSide) {
   readEvaluationOptions(White);
   EXPECT_EQ(eval("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"), 24);
@@ -75,6 +131,10 @@ TEST_F(EvaluateTest, MirroredPositionsEvaluateAlikeWithDefaultWeights) {
   expectMirrorSymmetry(readFens("eval/symmetry.epd"), false);
   expectMirrorSymmetry(readFens("eval/endgames.epd"), false);
   expectMirrorSymmetry(readFens("eval/symmetry960.epd"), true);
+}
+
+TEST_F(EvaluateTest, RandomPlacementsEvaluateAlikeWhenMirrored) {
+  expectMirrorSymmetry(randomPlacements(3000), false);
 }
 
 TEST_F(EvaluateTest, MirroredPositionsEvaluateAlikeWithChangedWeights) {
