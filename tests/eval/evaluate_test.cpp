@@ -216,6 +216,49 @@ TEST_F(EvaluateTest, EndgamePhaseRules) {
   for (const Case& c : cases) EXPECT_EQ(eval(c.fen), c.expected) << c.fen;
 }
 
+TEST_F(EvaluateTest, OppositeColouredBishopsScaleTheEndgame) {
+  struct Case {
+    const char* fen;
+    ScaleFactor scale;
+  } cases[] = {
+      {"7k/4P3/8/8/8/7b/8/K1B5 w - - 0 1", 8},          // bishops and one pawn
+      {"7k/p3P3/8/8/8/7b/P7/K1B5 w - - 0 1", 32},       // bishops and more pawns
+      {"r6k/p3P3/8/8/8/7b/P7/KRB5 w - - 0 1", 50},      // other pieces too
+      {"7k/p3P3/8/8/8/6b1/P7/K1B5 w - - 0 1", 64},      // same-coloured bishops
+  };
+  for (const Case& c : cases) {
+    Position pos;
+    ASSERT_TRUE(pos.setFromFen(c.fen, false)) << c.fen;
+    readEvaluationOptions(White);
+    Value margin;
+    TraceSummary summary;
+    evaluateTraced(pos, margin, summary);
+    ASSERT_TRUE(summary.complete) << c.fen;
+    EXPECT_EQ(summary.scale, c.scale) << c.fen;
+  }
+}
+
+TEST_F(EvaluateTest, RookShutInByItsKing) {
+  struct Case {
+    const char* fen;
+    Score rooks;
+  } cases[] = {
+      {"4k3/p7/8/8/8/6P1/5P1P/5KR1 w - - 0 1", makeScore(-148, 0)},  // mobility 2
+      {"4k3/p7/8/8/8/8/5PPP/4K1R1 w - - 0 1", makeScore(-148, 0)},
+      {"4k3/p7/8/8/8/8/5PPP/4K1R1 w K - 0 1", makeScore(-74, 0)},    // may still castle
+      {"4k3/p7/8/8/8/8/5PP1/4K1R1 w - - 0 1", 0},                    // h-file open
+  };
+  for (const Case& c : cases) {
+    Position pos;
+    ASSERT_TRUE(pos.setFromFen(c.fen, false)) << c.fen;
+    readEvaluationOptions(White);
+    Value margin;
+    TraceSummary summary;
+    evaluateTraced(pos, margin, summary);
+    EXPECT_EQ(TracedTerms[White][TraceRooks], c.rooks) << c.fen;
+  }
+}
+
 TEST_F(EvaluateTest, LockedPawnChainsEndTheEvaluationEarly) {
   readEvaluationOptions(White);
   struct Case {
