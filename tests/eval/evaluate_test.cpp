@@ -259,6 +259,35 @@ TEST_F(EvaluateTest, RookShutInByItsKing) {
   }
 }
 
+TEST_F(EvaluateTest, PassedPawnsAndPawnRaces) {
+  struct Case {
+    const char* fen;
+    TraceTerm term;
+    Score expected;
+  } cases[] = {
+      // Relative ranks 2 and 3 earn the same base (0, 20).
+      {"4k3/8/8/8/8/8/3P4/4K2n w - - 0 1", TracePassedPawns, makeScore(0, 20 * 259 / 256)},
+      {"4k3/8/8/8/8/3P4/8/4K2n w - - 0 1", TracePassedPawns, makeScore(0, 20 * 259 / 256)},
+      // White queens in 5 plies, Black's h-pawn needs 10: (0, 1280 - 5 * 32).
+      {"K7/7p/8/4P3/8/8/8/k7 w - - 0 1", TraceUnstoppable, makeScore(0, 1120)},
+      // With Black's pawn two steps further the race is too close.
+      {"K7/8/8/4P3/8/7p/8/k7 w - - 0 1", TraceUnstoppable, 0},
+      // Locked a-pawns; the e-pawn wins the race unless its path is occupied.
+      {"K7/p7/P7/4P3/8/8/8/7k w - - 0 1", TraceUnstoppable, makeScore(0, 1120)},
+      {"K3k3/p7/P7/4P3/8/8/8/8 w - - 0 1", TraceUnstoppable, 0},
+  };
+  for (const Case& c : cases) {
+    Position pos;
+    ASSERT_TRUE(pos.setFromFen(c.fen, false)) << c.fen;
+    readEvaluationOptions(White);
+    Value margin;
+    TraceSummary summary;
+    evaluateTraced(pos, margin, summary);
+    ASSERT_TRUE(summary.complete) << c.fen;
+    EXPECT_EQ(TracedTerms[White][c.term], c.expected) << c.fen;
+  }
+}
+
 TEST_F(EvaluateTest, LockedPawnChainsEndTheEvaluationEarly) {
   readEvaluationOptions(White);
   struct Case {
@@ -310,6 +339,8 @@ TEST_F(EvaluateTest, TraceTotalsMatchTheEvaluation) {
     bool race = !pos.nonPawnMaterial(White) || !pos.nonPawnMaterial(Black);
     if (race) rest = scoreSub(rest, TracedTerms[White][TraceUnstoppable]);
     rest = scoreSub(rest, scoreAdd(mob, space));
+    EXPECT_EQ(egValue(TracedTerms[White][TraceSpace]), 0);
+    EXPECT_EQ(egValue(TracedTerms[Black][TraceSpace]), 0);
     EXPECT_LE(std::abs(mgValue(rest)), 2) << fen;
     EXPECT_LE(std::abs(egValue(rest)), 2) << fen;
   }
