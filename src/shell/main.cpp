@@ -6,6 +6,7 @@
 #include "board/zobrist.h"
 #include "eval/evaluate.h"
 #include "eval/kpk.h"
+#include "search/tables.h"
 #include "shell/bench.h"
 #include "shell/services.h"
 #include "shell/uci.h"
@@ -22,7 +23,7 @@ int main(int argc, char* argv[]) {
   initPieceSquare();
   initKpk();
   allocateEvalTables(0);
-  // initSearchTables();  -- reduction and pruning tables, with the search
+  initSearchTables();
   // initThreads();       -- the worker threads, with the parallel search
 
   if (argc > 1) {
