@@ -288,6 +288,35 @@ TEST_F(EvaluateTest, PassedPawnsAndPawnRaces) {
   }
 }
 
+TEST_F(EvaluateTest, CorneredBishopInChess960) {
+  struct Case {
+    const char* fen;
+    bool chess960;
+    Score bishops;
+  } cases[] = {
+      {"4k3/8/8/8/8/1P6/1P6/B3K3 w - - 0 1", true, makeScore(-200, -200)},  // pawn blocked
+      {"4k3/8/8/8/8/2P5/1P6/B3K3 w - - 0 1", true, makeScore(-100, -100)},  // second pawn
+      {"4k3/8/8/8/8/8/1P6/B3K3 w - - 0 1", true, makeScore(-50, -50)},
+      {"4k3/8/8/8/8/1P6/1P6/B3K3 w - - 0 1", false, 0},
+  };
+  for (const Case& c : cases) {
+    Position pos;
+    ASSERT_TRUE(pos.setFromFen(c.fen, c.chess960)) << c.fen;
+    readEvaluationOptions(White);
+    Value margin;
+    TraceSummary summary;
+    evaluateTraced(pos, margin, summary);
+    EXPECT_EQ(TracedTerms[White][TraceBishops], c.bishops) << c.fen;
+  }
+  // The same rule for Black in the h8 corner.
+  Position pos;
+  ASSERT_TRUE(pos.setFromFen("4k2b/6p1/6p1/8/8/8/8/4K3 w - - 0 1", true));
+  Value margin;
+  TraceSummary summary;
+  evaluateTraced(pos, margin, summary);
+  EXPECT_EQ(TracedTerms[Black][TraceBishops], makeScore(-200, -200));
+}
+
 TEST_F(EvaluateTest, LockedPawnChainsEndTheEvaluationEarly) {
   readEvaluationOptions(White);
   struct Case {
