@@ -267,11 +267,14 @@ bool noMoveTest(const Position& pos, const EvalScratch& ei) {
   if (ei.attacks[us][King] & ~pos.pieces(us) & ~ei.attacks[them][0]) return false;
   for (PieceType t : {Rook, Bishop, Knight}) {
     if (!(ei.attacks[us][t] & ~pos.pieces(us))) continue;
-    // A single pinned piece may still be stuck if it cannot move along its pin.
+    // A single pinned piece is stuck unless it can move along its pin line,
+    // towards the king or towards (and onto) the pinner.
     if (pos.pieceCount(us, t) != 1) return false;
     Square s = pos.pieceList(us, t)[0];
     if (!(pos.pinned() & SquareMask[s])) return false;
-    if (ei.attacks[us][t] & BetweenMask[s][pos.kingSquare(us)]) return false;
+    Square k = pos.kingSquare(us);
+    for (Bitboard b = ei.attacks[us][t] & ~pos.pieces(us); b;)
+      if (aligned(k, s, popLsb(b))) return false;
   }
   return true;
 }

@@ -212,8 +212,12 @@ TEST_F(EvaluateTest, EndgamePhaseRules) {
       // Black to move, no queen, king without safe squares, pawns blocked,
       // bishop buried: no move, so a draw.
       {"7k/5K1p/7P/8/8/8/8/N7 b - - 0 1", 0},
+      // A pinned knight never moves: stalemate.
+      {"8/7p/8/8/8/1kb5/1N1n4/K7 w - - 0 1", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(eval(c.fen), c.expected) << c.fen;
+  // A pinned bishop next to its king can still take the pinner.
+  EXPECT_LT(eval("8/7p/8/8/8/1kb5/1B1n4/K7 w - - 0 1"), 0);
 }
 
 TEST_F(EvaluateTest, OppositeColouredBishopsScaleTheEndgame) {
