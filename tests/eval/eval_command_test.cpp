@@ -22,8 +22,9 @@ TEST(EvalCommand, PrintsTheTraceOfTheRootPosition) {
   size_t second = out.find("           Eval term |", summary);
   ASSERT_NE(second, std::string::npos) << out;
   EXPECT_EQ(out.find("Uncertainty", second), std::string::npos);
-  EXPECT_NE(out.find("               Total |   ---   --- |   ---   --- |  +0.00  +0.00 \n\n", second),
-            std::string::npos)
+  EXPECT_NE(
+      out.find("               Total |   ---   --- |   ---   --- |  +0.00  +0.00 \n\n", second),
+      std::string::npos)
       << out;
 }
 

@@ -225,10 +225,10 @@ TEST_F(EvaluateTest, OppositeColouredBishopsScaleTheEndgame) {
     const char* fen;
     ScaleFactor scale;
   } cases[] = {
-      {"7k/4P3/8/8/8/7b/8/K1B5 w - - 0 1", 8},          // bishops and one pawn
-      {"7k/p3P3/8/8/8/7b/P7/K1B5 w - - 0 1", 32},       // bishops and more pawns
-      {"r6k/p3P3/8/8/8/7b/P7/KRB5 w - - 0 1", 50},      // other pieces too
-      {"7k/p3P3/8/8/8/6b1/P7/K1B5 w - - 0 1", 64},      // same-coloured bishops
+      {"7k/4P3/8/8/8/7b/8/K1B5 w - - 0 1", 8},      // bishops and one pawn
+      {"7k/p3P3/8/8/8/7b/P7/K1B5 w - - 0 1", 32},   // bishops and more pawns
+      {"r6k/p3P3/8/8/8/7b/P7/KRB5 w - - 0 1", 50},  // other pieces too
+      {"7k/p3P3/8/8/8/6b1/P7/K1B5 w - - 0 1", 64},  // same-coloured bishops
   };
   for (const Case& c : cases) {
     Position pos;
@@ -249,8 +249,8 @@ TEST_F(EvaluateTest, RookShutInByItsKing) {
   } cases[] = {
       {"4k3/p7/8/8/8/6P1/5P1P/5KR1 w - - 0 1", makeScore(-148, 0)},  // mobility 2
       {"4k3/p7/8/8/8/8/5PPP/4K1R1 w - - 0 1", makeScore(-148, 0)},
-      {"4k3/p7/8/8/8/8/5PPP/4K1R1 w K - 0 1", makeScore(-74, 0)},    // may still castle
-      {"4k3/p7/8/8/8/8/5PP1/4K1R1 w - - 0 1", 0},                    // h-file open
+      {"4k3/p7/8/8/8/8/5PPP/4K1R1 w K - 0 1", makeScore(-74, 0)},  // may still castle
+      {"4k3/p7/8/8/8/8/5PP1/4K1R1 w - - 0 1", 0},                  // h-file open
   };
   for (const Case& c : cases) {
     Position pos;
@@ -327,9 +327,9 @@ TEST_F(EvaluateTest, LockedPawnChainsEndTheEvaluationEarly) {
     const char* fen;
     bool early;
   } cases[] = {
-      {"4k3/8/8/pppppppp/PPPPPPPP/8/8/4K2N w - - 0 1", true},   // eight pairs
-      {"4k3/8/8/pppppp2/PPPPPP2/8/8/4K2N w - - 0 1", true},     // six pairs
-      {"4k3/8/7p/ppppp3/PPPPP3/7P/8/4K2N w - - 0 1", false},    // five pairs
+      {"4k3/8/8/pppppppp/PPPPPPPP/8/8/4K2N w - - 0 1", true},      // eight pairs
+      {"4k3/8/8/pppppp2/PPPPPP2/8/8/4K2N w - - 0 1", true},        // six pairs
+      {"4k3/8/7p/ppppp3/PPPPP3/7P/8/4K2N w - - 0 1", false},       // five pairs
       {"r3k2r/8/8/pppppp2/PPPPPP2/8/8/R2QK1NR w - - 0 1", false},  // phase above 44
   };
   for (const Case& c : cases) {
@@ -361,9 +361,10 @@ TEST_F(EvaluateTest, TraceTotalsMatchTheEvaluation) {
     // The recorded rows add up to the total, up to the rounding of the
     // separately weighted mobility and space rows.
     Score sum = 0;
-    for (int t : {TraceMaterialPsq, TraceImbalance, TracePawns}) sum = scoreAdd(sum, TracedTerms[White][t]);
-    for (int t : {TraceKnights, TraceBishops, TraceRooks, TraceQueens, TraceKingSafety, TraceThreats,
-                  TracePassedPawns})
+    for (int t : {TraceMaterialPsq, TraceImbalance, TracePawns})
+      sum = scoreAdd(sum, TracedTerms[White][t]);
+    for (int t : {TraceKnights, TraceBishops, TraceRooks, TraceQueens, TraceKingSafety,
+                  TraceThreats, TracePassedPawns})
       sum = scoreAdd(sum, scoreSub(TracedTerms[White][t], TracedTerms[Black][t]));
     Score total = TracedTerms[White][TraceTotal];
     Score rest = scoreSub(total, sum);

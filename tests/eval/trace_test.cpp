@@ -24,25 +24,25 @@ const char* const Header =
 
 TEST_F(TraceTest, StartPositionTable) {
   std::string expected = std::string(Header) +
-      "Material, PST, Tempo |   ---   --- |   ---   --- |   0.12   0.06 \n"
-      "  Material imbalance |   ---   --- |   ---   --- |   0.00   0.00 \n"
-      "               Pawns |   ---   --- |   ---   --- |   0.00   0.00 \n"
-      "             Knights |  0.00  0.00 |  0.00  0.00 |  +0.00  +0.00 \n"
-      "             Bishops |  0.00  0.00 |  0.00  0.00 |  +0.00  +0.00 \n"
-      "               Rooks | -0.45  0.00 | -0.45  0.00 |  +0.00  +0.00 \n"
-      "              Queens |  0.00  0.00 |  0.00  0.00 |  +0.00  +0.00 \n"
-      "            Mobility | -0.61 -0.94 | -0.61 -0.94 |  +0.00  +0.00 \n"
-      "         King safety |  0.97  0.00 |  0.97  0.00 |  +0.00  +0.00 \n"
-      "             Threats |  0.00  0.00 |  0.00  0.00 |  +0.00  +0.00 \n"
-      "        Passed pawns |  0.00  0.00 |  0.00  0.00 |  +0.00  +0.00 \n"
-      "   Unstoppable pawns |   ---   --- |   ---   --- |  +0.00  +0.00 \n"
-      "               Space |  0.46  0.00 |  0.46  0.00 |  +0.00  +0.00 \n"
-      "---------------------+-------------+-------------+---------------\n"
-      "               Total |   ---   --- |   ---   --- |  +0.12  +0.06 \n"
-      "\n"
-      "Uncertainty margin: White: +0.00, Black: +0.00\n"
-      "Scaling: 100.00% MG,   0.00% * 100.00% EG.\n"
-      "Total evaluation: 0.12";
+                         "Material, PST, Tempo |   ---   --- |   ---   --- |   0.12   0.06 \n"
+                         "  Material imbalance |   ---   --- |   ---   --- |   0.00   0.00 \n"
+                         "               Pawns |   ---   --- |   ---   --- |   0.00   0.00 \n"
+                         "             Knights |  0.00  0.00 |  0.00  0.00 |  +0.00  +0.00 \n"
+                         "             Bishops |  0.00  0.00 |  0.00  0.00 |  +0.00  +0.00 \n"
+                         "               Rooks | -0.45  0.00 | -0.45  0.00 |  +0.00  +0.00 \n"
+                         "              Queens |  0.00  0.00 |  0.00  0.00 |  +0.00  +0.00 \n"
+                         "            Mobility | -0.61 -0.94 | -0.61 -0.94 |  +0.00  +0.00 \n"
+                         "         King safety |  0.97  0.00 |  0.97  0.00 |  +0.00  +0.00 \n"
+                         "             Threats |  0.00  0.00 |  0.00  0.00 |  +0.00  +0.00 \n"
+                         "        Passed pawns |  0.00  0.00 |  0.00  0.00 |  +0.00  +0.00 \n"
+                         "   Unstoppable pawns |   ---   --- |   ---   --- |  +0.00  +0.00 \n"
+                         "               Space |  0.46  0.00 |  0.46  0.00 |  +0.00  +0.00 \n"
+                         "---------------------+-------------+-------------+---------------\n"
+                         "               Total |   ---   --- |   ---   --- |  +0.12  +0.06 \n"
+                         "\n"
+                         "Uncertainty margin: White: +0.00, Black: +0.00\n"
+                         "Scaling: 100.00% MG,   0.00% * 100.00% EG.\n"
+                         "Total evaluation: 0.12";
   EXPECT_EQ(trace("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"), expected);
 }
 

@@ -54,10 +54,12 @@ TEST_F(WeightsTest, KingDangerCurve) {
   const int start[11] = {0, 0, 1, 3, 6, 10, 14, 19, 25, 32, 40};
   auto expectedAt = [](int base, Score w) { return base * mgValue(w) / 256; };
   Score w = EvalWeights[WeightKingDangerWhite];
-  for (int i = 0; i <= 10; ++i) EXPECT_EQ(mgValue(KingAttackTable[White][i]), expectedAt(start[i], w)) << i;
+  for (int i = 0; i <= 10; ++i)
+    EXPECT_EQ(mgValue(KingAttackTable[White][i]), expectedAt(start[i], w)) << i;
   EXPECT_EQ(mgValue(KingAttackTable[White][38]), expectedAt(577, w));
   EXPECT_EQ(mgValue(KingAttackTable[White][39]), expectedAt(607, w));
-  for (int i = 62; i < 100; ++i) EXPECT_EQ(mgValue(KingAttackTable[White][i]), expectedAt(1280, w)) << i;
+  for (int i = 62; i < 100; ++i)
+    EXPECT_EQ(mgValue(KingAttackTable[White][i]), expectedAt(1280, w)) << i;
   for (int i = 0; i < 100; ++i) {
     EXPECT_EQ(egValue(KingAttackTable[White][i]), 0);
     EXPECT_EQ(egValue(KingAttackTable[Black][i]), 0);
