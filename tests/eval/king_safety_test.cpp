@@ -47,6 +47,42 @@ TEST_F(KingSafetyTest, MarginIsTheMiddlegameHalfOfTheDanger) {
   EXPECT_GT(attacked, 20);
 }
 
+// A knight and a rook on the king area with one hit next to the king:
+// units = min(25, 2 * 5 / 2) + 3 * (1 + 0) + 0 - 160 / 32 = 3.
+TEST_F(KingSafetyTest, AttackUnitsOfTheWorkedExample) {
+  ASSERT_TRUE(pos.setFromFen("6k1/8/8/8/8/7P/5PP1/6K1 w - - 0 1", false));
+  readEvaluationOptions(White);
+  EvalScratch ei{};
+  ei.pawns = pawns.probe(pos);
+  ei.attacks[White][King] = StepAttacks[WhiteKing][G1];
+  ei.attacks[White][Pawn] = ei.pawns->attackedSquares[White];
+  ei.attacks[White][0] = ei.attacks[White][King] | ei.attacks[White][Pawn];
+  ei.attacks[Black][0] = 1ULL << E4;  // no square next to the king is left to the king alone
+  ei.attackerCount[Black] = 2;
+  ei.attackerWeight[Black] = KingAttackWeight[Knight] + KingAttackWeight[Rook];
+  ei.adjacentHits[Black] = 1;
+  Score king = evaluateKing(pos, ei, White);
+  EXPECT_EQ(king, makeScore(160 - 2, 0));
+  EXPECT_EQ(ei.margins[White], 2);
+
+  // A square next to the king that only the king defends adds 3 units: the
+  // entry for 6 units is 14 * 247 / 256 = 13.
+  ei.margins[White] = 0;
+  ei.attacks[Black][0] |= 1ULL << G2;
+  EXPECT_EQ(evaluateKing(pos, ei, White), makeScore(160 - 13, 0));
+  EXPECT_EQ(ei.margins[White], 13);
+  ei.attacks[Black][0] = 1ULL << E4;
+
+  // One attacker, or no hit next to the king: only the shelter.
+  ei.margins[White] = 0;
+  ei.attackerCount[Black] = 1;
+  EXPECT_EQ(evaluateKing(pos, ei, White), makeScore(160, 0));
+  ei.attackerCount[Black] = 2;
+  ei.adjacentHits[Black] = 0;
+  EXPECT_EQ(evaluateKing(pos, ei, White), makeScore(160, 0));
+  EXPECT_EQ(ei.margins[White], 0);
+}
+
 TEST_F(KingSafetyTest, NoQueenNoAttack) {
   // Rooks and knights around the king but no queen: only the shelter counts.
   const char* fens[] = {
