@@ -1,7 +1,14 @@
 // The benchmark's search step, kept apart so the search can take it over.
+#include <climits>
+
+#include "search/driver.h"
 #include "shell/bench.h"
 
-// TODO(search): build GoLimits from the three limits, run startSearch with an
-// empty searchMoves and return its result. Until the search exists the
-// benchmark skips these positions; the nodes counter stays 0.
-bool benchSearch(Position&, int, int, uint64_t) { return true; }
+bool benchSearch(Position& pos, int maxDepth, int moveTime, uint64_t maxNodes) {
+  GoLimits limits;
+  limits.maxDepth = maxDepth;
+  limits.moveTime = moveTime;
+  limits.maxNodes = maxNodes > uint64_t(INT_MAX) ? INT_MAX : static_cast<int32_t>(maxNodes);
+  SearchMoves searchMoves;
+  return startSearch(pos, limits, searchMoves);
+}

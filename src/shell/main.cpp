@@ -4,6 +4,7 @@
 
 #include "board/bitboard.h"
 #include "board/zobrist.h"
+#include "search/tables.h"
 #include "shell/bench.h"
 #include "shell/services.h"
 #include "shell/uci.h"
@@ -19,7 +20,7 @@ int main(int argc, char* argv[]) {
   initZobrist();
   initPieceSquare();
   // initKpk();           -- KPK bitbase, with the endgame evaluation
-  // initSearchTables();  -- reduction and pruning tables, with the search
+  initSearchTables();
   // initThreads();       -- the worker threads, with the parallel search
 
   if (argc > 1) {

@@ -4,6 +4,8 @@
 
 #include "board/check.h"
 #include "board/notation.h"
+#include "search/driver.h"
+#include "search/limits.h"
 #include "shell/options.h"
 #include "shell/perft.h"
 #include "shell/services.h"
@@ -33,6 +35,14 @@ struct Command {
 };
 
 bool quit(Position&, std::istream&) { return false; }
+
+bool go(Position& root, std::istream& args) {
+  root.setNodes(0);
+  GoLimits limits;
+  SearchMoves searchMoves;
+  parseGo(root, args, limits, searchMoves);
+  return startSearch(root, limits, searchMoves);
+}
 
 bool ucinewgame(Position& root, std::istream&) {
   root.setFromFen(StartFEN, false);
@@ -85,7 +95,7 @@ bool uci(Position&, std::istream&) {
 // A new command is a handler and one row here.
 const Command Commands[] = {
     {"quit", quit},
-    // "go" joins here with the search.
+    {"go", go},
     {"ucinewgame", ucinewgame},
     {"isready", isready},
     {"position", position},

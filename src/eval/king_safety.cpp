@@ -1,0 +1,72 @@
+#include "eval/king_safety.h"
+
+#include <algorithm>
+
+#include "eval/weights.h"
+
+namespace {
+
+// By square seen from the king owner's side.
+constexpr int KingPlacementDanger[64] = {
+     2,  0,  2,  5,  5,  2,  0,  2,
+     2,  2,  4,  8,  8,  4,  2,  2,
+     7, 10, 12, 12, 12, 12, 10,  7,
+    15, 15, 15, 15, 15, 15, 15, 15,
+    15, 15, 15, 15, 15, 15, 15, 15,
+    15, 15, 15, 15, 15, 15, 15, 15,
+    15, 15, 15, 15, 15, 15, 15, 15,
+    15, 15, 15, 15, 15, 15, 15, 15};
+
+constexpr int QueenContactUnits = 6;
+constexpr int RookContactUnits = 4;
+
+}  // namespace
+
+Score evaluateKing(const Position& pos, EvalScratch& ei, Color us) {
+  Color them = us ^ 1;
+  Square k = pos.kingSquare(us);
+  Score shelter = ei.pawns->kingShelter(us, pos, k);
+  Score bonus = shelter;
+
+  // A lone attacker, or attackers that never touch the king's neighbours,
+  // are not dangerous.
+  if (ei.attackerCount[them] < 2 || !ei.adjacentHits[them]) return bonus;
+
+  Bitboard defended = ei.attacks[us][Pawn] | ei.attacks[us][Knight] | ei.attacks[us][Bishop] |
+                      ei.attacks[us][Rook] | ei.attacks[us][Queen];
+  Bitboard undefended = ei.attacks[them][0] & ei.attacks[us][King] & ~defended;
+
+  int units = std::min(25, ei.attackerCount[them] * ei.attackerWeight[them] / 2) +
+              3 * (ei.adjacentHits[them] + popCountMax15(undefended)) +
+              KingPlacementDanger[relativeSquare(us, k)] - mgValue(shelter) / 32;
+  int contactFactor = pos.sideToMove() == them ? 2 : 1;
+
+  // Contact checks on squares the king alone defends, supported by another
+  // attacker so the king cannot take the checking piece.
+  Bitboard b = undefended & ei.attacks[them][Queen] & ~pos.pieces(them);
+  if (b) {
+    b &= ei.attacks[them][Pawn] | ei.attacks[them][Knight] | ei.attacks[them][Bishop] |
+         ei.attacks[them][Rook];
+    if (b) units += QueenContactUnits * popCountMax15(b) * contactFactor;
+  }
+  b = undefended & ei.attacks[them][Rook] & ~pos.pieces(them) & RookEmptyAttacks[k];
+  if (b) {
+    b &= ei.attacks[them][Pawn] | ei.attacks[them][Knight] | ei.attacks[them][Bishop] |
+         ei.attacks[them][Queen];
+    if (b) units += RookContactUnits * popCountMax15(b) * contactFactor;
+  }
+
+  // Safe checks from a distance.
+  Bitboard safe = ~(pos.pieces(them) | ei.attacks[us][0]);
+  Bitboard rookChecks = rookAttacks(k, pos.pieces()) & safe;
+  Bitboard bishopChecks = bishopAttacks(k, pos.pieces()) & safe;
+  units += 3 * popCountMax15((rookChecks | bishopChecks) & ei.attacks[them][Queen]) +
+           2 * popCountMax15(rookChecks & ei.attacks[them][Rook]) +
+           popCountMax15(bishopChecks & ei.attacks[them][Bishop]) +
+           popCountMax15(StepAttacks[WhiteKnight][k] & ei.attacks[them][Knight] & safe);
+
+  units = std::clamp(units, 0, 99);
+  Score danger = KingAttackTable[us][units];
+  ei.margins[us] += mgValue(danger);
+  return scoreSub(bonus, danger);
+}

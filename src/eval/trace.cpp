@@ -1,0 +1,74 @@
+#include "eval/trace.h"
+
+#include <iomanip>
+#include <sstream>
+
+#include "eval/evaluate.h"
+
+Score TracedTerms[2][16];
+
+namespace {
+
+double toPawns(Value v) { return v / 198.0; }
+
+void writeRow(std::ostringstream& out, const char* label, TraceTerm t) {
+  Score w = TracedTerms[White][t], b = TracedTerms[Black][t];
+  out << std::setw(20) << label;
+  if (t == TracePawns || t == TraceMaterialPsq || t == TraceImbalance || t == TraceUnstoppable ||
+      t == TraceTotal) {
+    out << " |   ---   --- |   ---   --- | " << std::setw(6) << toPawns(mgValue(w)) << " "
+        << std::setw(6) << toPawns(egValue(w)) << " \n";
+    return;
+  }
+  Score d = scoreSub(w, b);
+  out << " | " << std::noshowpos << std::setw(5) << toPawns(mgValue(w)) << " " << std::setw(5)
+      << toPawns(egValue(w)) << " | " << std::setw(5) << toPawns(mgValue(b)) << " " << std::setw(5)
+      << toPawns(egValue(b)) << " | " << std::showpos << std::setw(6) << toPawns(mgValue(d)) << " "
+      << std::setw(6) << toPawns(egValue(d)) << " \n";
+}
+
+}  // namespace
+
+// The summary lines switch the sign off and the table that follows keeps
+// that state for its first rows, so the stream is shared on purpose.
+std::string traceEvaluation(Position& pos) {
+  std::ostringstream out;
+  out << std::fixed << std::setprecision(2) << std::showpoint << std::showpos;
+  for (auto& row : TracedTerms)
+    for (Score& s : row) s = 0;
+
+  Value margin;
+  TraceSummary summary;
+  evaluateTraced(pos, margin, summary);
+  if (summary.complete) {
+    out << "\nUncertainty margin: White: " << toPawns(summary.margins[White])
+        << ", Black: " << toPawns(summary.margins[Black]) << "\nScaling: " << std::noshowpos
+        << std::setw(6) << 100.0 * summary.phase / 128.0 << "% MG, " << std::setw(6)
+        << 100.0 * (1.0 - summary.phase / 128.0) << "% * " << std::setw(6)
+        << 100.0 * summary.scale / 64.0 << "% EG.\n"
+        << "Total evaluation: " << toPawns(summary.value);
+  }
+  std::string totals = out.str();
+  out.str("");
+
+  out << std::setw(21) << "Eval term " << "|    White    |    Black    |     Total     \n"
+      << "                     |   MG    EG  |   MG    EG  |   MG     EG   \n"
+      << "---------------------+-------------+-------------+---------------\n";
+  writeRow(out, "Material, PST, Tempo", TraceMaterialPsq);
+  writeRow(out, "Material imbalance", TraceImbalance);
+  writeRow(out, "Pawns", TracePawns);
+  writeRow(out, "Knights", TraceKnights);
+  writeRow(out, "Bishops", TraceBishops);
+  writeRow(out, "Rooks", TraceRooks);
+  writeRow(out, "Queens", TraceQueens);
+  writeRow(out, "Mobility", TraceMobility);
+  writeRow(out, "King safety", TraceKingSafety);
+  writeRow(out, "Threats", TraceThreats);
+  writeRow(out, "Passed pawns", TracePassedPawns);
+  writeRow(out, "Unstoppable pawns", TraceUnstoppable);
+  writeRow(out, "Space", TraceSpace);
+  out << "---------------------+-------------+-------------+---------------\n";
+  writeRow(out, "Total", TraceTotal);
+  out << totals;
+  return out.str();
+}

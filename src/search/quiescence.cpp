@@ -1,0 +1,184 @@
+#include "search/quiescence.h"
+
+#include "board/check.h"
+#include "eval/evaluate.h"
+#include "movegen/history.h"
+#include "movegen/movegen.h"
+#include "movegen/picker.h"
+
+bool hasNoLegalMove(const Position& pos) {
+  ScoredMove moves[MaxMoves];
+  ScoredMove* last = generateNonEvasions(pos, moves);
+  for (ScoredMove* p = moves; p < last; ++p)
+    if (pos.isLegal(p->move)) return false;
+  return true;
+}
+
+bool usefulCheck(const Position& pos, Move x, Value futilityBase, Value beta) {
+  Color them = pos.sideToMove() ^ 1;
+  Square k = pos.kingSquare(them);
+  if (SquareMask[k] & BoardEdge) return true;
+  Square from = moveFrom(x), to = moveTo(x);
+  Piece mover = pos.pieceOn(from);
+  if (typeOf(mover) == Queen && distance(to, k) == 1) return true;
+
+  // Pieces the checker newly attacks from its destination: one of them may
+  // be won after the king steps away.
+  Bitboard occ = pos.pieces() & ~SquareMask[from] & ~SquareMask[k];
+  Bitboard before = pos.attacksFrom(mover, from, occ);
+  Bitboard after = pos.attacksFrom(mover, to, occ);
+  Bitboard targets = after & ~before & pos.pieces(them) & ~SquareMask[k];
+  while (targets) {
+    Square s = popLsb(targets);
+    if (futilityBase + PieceValueEg[typeOf(pos.pieceOn(s))] >= beta) return true;
+  }
+  return false;
+}
+
+template <NodeKind Kind>
+Value quiescence(Position& pos, PlyState* ss, Value alpha, Value beta, Depth depth) {
+  constexpr bool PvNode = Kind == PV;
+
+  // Step 1. Node setup
+  const Value oldAlpha = alpha;
+  Move bestMove = NoMove;
+  ss->currentMove = NoMove;
+  ss->ply = (ss - 1)->ply + 1;
+
+  // Step 2. Draw and ply limit
+  if (ss->ply > MaxPly || pos.isDraw()) return ValueDraw;
+
+  // Step 3. Check status and the depth its entry is stored under
+  const bool inCheck = pos.inCheck();
+  const Depth ttDepth = (inCheck || depth >= DepthQsChecks) ? DepthQsChecks : DepthQsNoChecks;
+
+  // Step 4. Transposition lookup
+  const Key key = pos.key();
+  TranspositionEntry e;
+  bool found = TT.probe(key, e);
+  Move ttMove = NoMove;
+  if (found && e.move != NoMove) {
+    if (pos.isPseudoLegal(e.move))
+      ttMove = e.move;
+    else
+      found = false;
+  }
+  if (found && (inCheck ? (e.staticEval != ValueNone || e.staticEvalMargin != ValueNone)
+                        : (e.staticEval == ValueNone || e.staticEvalMargin == ValueNone)))
+    found = false;
+
+  // Step 5. Transposition cutoff (NonPV only)
+  if (!PvNode && found && e.value != ValueNone && entryCutsOff(e, ttDepth, beta, ss->ply)) {
+    ss->currentMove = ttMove;
+    if (e.value >= ValueMateInMaxPly) ss->mateKiller = ttMove;
+    return fromStoredValue(e.value, ss->ply);
+  }
+
+  // Step 6. Stand pat
+  Value bestValue;
+  Value futilityBase = -ValueInfinite;
+  bool enoughMaterial = false;
+  if (inCheck) {
+    bestValue = -ValueInfinite;
+    ss->eval = ss->evalMargin = ValueNone;
+  } else {
+    if (PvNode && hasNoLegalMove(pos)) return ValueDraw;
+    if (found) {
+      ss->eval = bestValue = e.staticEval;
+      ss->evalMargin = e.staticEvalMargin;
+      if (e.value != ValueNone &&
+          (!PvNode || e.bound == BOUND_EXACT || e.value >= ValueKnownWin ||
+           e.value <= -ValueKnownWin)) {
+        Value v = fromStoredValue(e.value, ss->ply);
+        if (((e.bound & BOUND_LOWER) && v >= ss->eval) || ((e.bound & BOUND_UPPER) && v < ss->eval))
+          bestValue = v;
+      }
+    } else {
+      Value margin;
+      ss->eval = bestValue = evaluate(pos, margin);
+      ss->evalMargin = margin;
+    }
+    History.updateGain(pos, (ss - 1)->currentMove, (ss - 1)->eval, ss->eval);
+
+    if (bestValue >= beta) {
+      if (!found)
+        TT.store(key, ValueNone, BOUND_NONE, DepthNone, NoMove, ss->eval, ss->evalMargin);
+      return bestValue;
+    }
+    if (PvNode && bestValue > alpha) alpha = bestValue;
+    if (!PvNode) {
+      futilityBase = ss->eval + ss->evalMargin + 128;
+      enoughMaterial = pos.nonPawnMaterial(pos.sideToMove()) > PieceValueMg[Rook];
+    }
+  }
+
+  // Step 7. Captures, promotions, first-level checks or evasions
+  MoveSelector picker(pos, ttMove, depth);
+  CheckContext ci(pos);
+  const Color us = pos.sideToMove();
+
+  // Step 8. Move loop
+  Move x;
+  while (alpha < beta && (x = picker.selectNext()) != NoMove) {
+    const bool givesCheck = pos.givesCheck(x, ci);
+
+    if (!PvNode) {
+      // Step 8.1. Delta and exchange pruning of captures
+      if (!inCheck && !givesCheck && x != ttMove && enoughMaterial &&
+          moveKind(x) != MovePromotion &&
+          !(typeOf(pos.pieceOn(moveFrom(x))) == Pawn && pos.pawnIsPassed(us, moveTo(x)))) {
+        Value fv = futilityBase + PieceValueEg[typeOf(pos.pieceOn(moveTo(x)))] +
+                   (moveKind(x) == MoveEnPassant ? PieceValueEg[Pawn] : 0);
+        if (fv < beta) {
+          if (fv > bestValue) bestValue = fv;
+          continue;
+        }
+        if (futilityBase < beta && pos.see(x) <= 0) continue;
+      }
+
+      // Step 8.2-8.3. Losing captures and hopeless evasions
+      const bool evasionPrunable = inCheck && bestValue > ValueMatedInMaxPly && !pos.isCapture(x) &&
+                                   !(pos.castling() & (shortRight(us) | longRight(us)));
+      if ((!inCheck || evasionPrunable) && x != ttMove && moveKind(x) != MovePromotion &&
+          pos.seeSign(x) < 0)
+        continue;
+
+      // Step 8.4. Quiet checks that threaten nothing
+      if (!inCheck && givesCheck && x != ttMove && x != ss->mateKiller &&
+          (ss - 1)->currentMove != NullMove &&
+          ((moveKind(x) == MoveNormal && pos.isEmpty(moveTo(x))) || moveKind(x) == MoveCastling) &&
+          ss->eval + 33 < beta && !usefulCheck(pos, x, futilityBase, beta))
+        continue;
+    }
+
+    // Step 8.5. Search the move
+    ss->currentMove = x;
+    PositionState st;
+    pos.doMove(x, st, ci, givesCheck);
+    Value v = -quiescence<Kind>(pos, ss + 1, -beta, -alpha, depth - OnePly);
+    pos.undoMove(x);
+
+    // Step 8.6. Results
+    if (v > bestValue) {
+      bestValue = v;
+      if (v > alpha) {
+        bestMove = x;
+        if (v >= ValueMateInMaxPly) ss->mateKiller = x;
+        alpha = v;
+      }
+    }
+  }
+
+  // Step 9-10. Best move; mate when no evasion was searched
+  ss->currentMove = bestMove;
+  if (inCheck && bestValue == -ValueInfinite) return matedIn(ss->ply);
+
+  // Step 11. Store
+  Bound bound = bestValue <= oldAlpha ? BOUND_UPPER : bestValue >= beta ? BOUND_LOWER : BOUND_EXACT;
+  TT.store(key, toStoredValue(bestValue, ss->ply), bound, ttDepth, bestMove, ss->eval,
+           ss->evalMargin);
+  return bestValue;
+}
+
+template Value quiescence<NonPV>(Position&, PlyState*, Value, Value, Depth);
+template Value quiescence<PV>(Position&, PlyState*, Value, Value, Depth);

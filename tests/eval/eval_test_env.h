@@ -1,0 +1,43 @@
+// One-time set-up of the program-wide tables the evaluation tests need.
+#pragma once
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "board/bitboard.h"
+#include "board/position.h"
+#include "board/zobrist.h"
+#include "eval/evaluate.h"
+#include "eval/kpk.h"
+#include "eval/weights.h"
+#include "shell/options.h"
+
+inline void initEvalTestEnv() {
+  static bool done = [] {
+    initBitboards();
+    initZobrist();
+    initPieceSquare();
+    initKpk();
+    allocateEvalTables(0);
+    readEvaluationOptions(White);
+    return true;
+  }();
+  (void)done;
+}
+
+// FEN lines of a file under tests/data.
+inline std::vector<std::string> readFens(const std::string& name) {
+  std::vector<std::string> fens;
+  std::ifstream in(std::string(KESTRUN_TEST_DATA) + "/" + name);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) fens.push_back(line);
+  return fens;
+}
+
+// Evaluation with the weights read for the side to move, as a search does.
+inline Value evalForSideToMove(const Position& pos) {
+  readEvaluationOptions(pos.sideToMove());
+  Value margin;
+  return evaluate(pos, margin);
+}

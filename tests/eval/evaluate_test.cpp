@@ -1,0 +1,231 @@
+#include "eval/evaluate.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "eval/trace.h"
+#include "eval_test_env.h"
+
+namespace {
+
+class EvaluateTest : public ::testing::Test {
+ protected:
+  void SetUp() override { initEvalTestEnv(); }
+  void TearDown() override { Options.reset(); }
+
+  static Value eval(const std::string& fen, Value* margin = nullptr) {
+    Position pos;
+    EXPECT_TRUE(pos.setFromFen(fen, false)) << fen;
+    Value m;
+    Value v = evaluate(pos, m);
+    if (margin) *margin = m;
+    return v;
+  }
+
+  // Every position and its colour mirror, with the weights read for the
+  // side to move each time (the king-danger weights depend on that side).
+  // The summed score before blending must be exactly the negation; the
+  // final values may differ by 8 where the rounding to a multiple of 8
+  // meets a tie (12 rounds to 16, -12 to -8).
+  static void expectMirrorSymmetry(const std::vector<std::string>& fens, bool chess960) {
+    ASSERT_GT(fens.size(), 40u);
+    for (const std::string& fen : fens) {
+      Position pos;
+      ASSERT_TRUE(pos.setFromFen(fen, chess960)) << fen;
+      Value margin, mirroredMargin;
+      TraceSummary summary, mirroredSummary;
+      readEvaluationOptions(pos.sideToMove());
+      Value v = evaluate(pos, margin);
+      ASSERT_EQ(evaluateTraced(pos, margin, summary), v);
+      Score total = TracedTerms[White][TraceTotal];
+      pos.flip();
+      readEvaluationOptions(pos.sideToMove());
+      Value mirrored = evaluate(pos, mirroredMargin);
+      ASSERT_EQ(evaluateTraced(pos, mirroredMargin, mirroredSummary), mirrored);
+      EXPECT_EQ(margin, mirroredMargin) << fen;
+      EXPECT_LE(v < 0 ? -v : v, 31782) << fen;
+      ASSERT_EQ(summary.complete, mirroredSummary.complete) << fen;
+      if (!summary.complete) {
+        EXPECT_EQ(v, mirrored) << fen;
+        continue;
+      }
+      EXPECT_EQ(scoreSub(0, total), TracedTerms[White][TraceTotal]) << fen;
+      EXPECT_EQ(summary.phase, mirroredSummary.phase) << fen;
+      EXPECT_EQ(summary.scale, mirroredSummary.scale) << fen;
+      EXPECT_EQ(summary.margins[White], mirroredSummary.margins[Black]) << fen;
+      EXPECT_LE(std::abs(v - mirrored), 8) << fen;
+      if (summary.value + mirroredSummary.value != 0) {
+        // Only a rounding tie may break the symmetry.
+        Value raw = summary.value + mirroredSummary.value;
+        EXPECT_EQ(std::abs(raw), 8) << fen;
+      }
+    }
+  }
+};
+
+TEST_F(EvaluateTest, StartPositionIsTheTempoBonusForEitherSide) {
+  readEvaluationOptions(White);
+  EXPECT_EQ(eval("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"), 24);
+  readEvaluationOptions(Black);
+  EXPECT_EQ(eval("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"), 24);
+}
+
+TEST_F(EvaluateTest, MirroredPositionsEvaluateAlikeWithDefaultWeights) {
+  expectMirrorSymmetry(readFens("eval/symmetry.epd"), false);
+  expectMirrorSymmetry(readFens("eval/endgames.epd"), false);
+  expectMirrorSymmetry(readFens("eval/symmetry960.epd"), true);
+}
+
+TEST_F(EvaluateTest, MirroredPositionsEvaluateAlikeWithChangedWeights) {
+  Options["Mobility (Middle Game)"].setValue("160");
+  Options["Mobility (Endgame)"].setValue("40");
+  Options["Passed Pawns (Middle Game)"].setValue("30");
+  Options["Passed Pawns (Endgame)"].setValue("190");
+  Options["Space"].setValue("200");
+  Options["Aggressiveness"].setValue("170");
+  Options["Cowardice"].setValue("60");
+  expectMirrorSymmetry(readFens("eval/symmetry.epd"), false);
+  expectMirrorSymmetry(readFens("eval/endgames.epd"), false);
+  Options["UCI_AnalyseMode"].setValue("true");
+  expectMirrorSymmetry(readFens("eval/symmetry.epd"), false);
+}
+
+TEST_F(EvaluateTest, AnalyseModeMakesKingSafetyIndependentOfTheEngineSide) {
+  Options["Aggressiveness"].setValue("200");
+  Options["Cowardice"].setValue("10");
+  Options["UCI_AnalyseMode"].setValue("true");
+  for (const std::string& fen : readFens("eval/symmetry.epd")) {
+    Position pos;
+    ASSERT_TRUE(pos.setFromFen(fen, false));
+    Value m1, m2;
+    readEvaluationOptions(White);
+    Value asWhite = evaluate(pos, m1);
+    readEvaluationOptions(Black);
+    EXPECT_EQ(asWhite, evaluate(pos, m2)) << fen;
+  }
+}
+
+TEST_F(EvaluateTest, CowardiceWeighsTheEnginesOwnKing) {
+  // The margin is the danger of the side to move's king, which is the
+  // engine's own king when the weights are read for the side to move.
+  int attacked = 0;
+  for (const std::string& fen : readFens("eval/symmetry.epd")) {
+    Position pos;
+    ASSERT_TRUE(pos.setFromFen(fen, false));
+    Value margin;
+    Options["Cowardice"].setValue("100");
+    readEvaluationOptions(pos.sideToMove());
+    evaluate(pos, margin);
+    if (margin > 0) ++attacked;
+    Options["Cowardice"].setValue("0");
+    readEvaluationOptions(pos.sideToMove());
+    evaluate(pos, margin);
+    EXPECT_EQ(margin, 0) << fen;
+    readEvaluationOptions(pos.sideToMove() ^ 1);  // now "Aggressiveness" weighs it
+    Value asOpponent;
+    evaluate(pos, asOpponent);
+    EXPECT_GE(asOpponent, 0);
+  }
+  EXPECT_GT(attacked, 10);
+}
+
+TEST_F(EvaluateTest, SpecialisedEndgameFunctionsDecideWithZeroMargin) {
+  readEvaluationOptions(White);
+  Value margin = 99;
+  // King, bishop and knight mate: a known win for the side with the pieces.
+  Value v = eval("8/8/8/4k3/8/8/8/KBN5 w - - 0 1", &margin);
+  EXPECT_GT(v, ValueKnownWin);
+  EXPECT_EQ(margin, 0);
+  EXPECT_LT(eval("8/8/8/4k3/8/8/8/KBN5 b - - 0 1"), -ValueKnownWin);
+  // A queen against a pawn that is not a rook or bishop pawn on the seventh
+  // falls back to the normal evaluation.
+  EXPECT_LT(eval("8/8/8/8/8/2k5/3p4/KQ6 w - - 0 1"), ValueKnownWin);
+}
+
+TEST_F(EvaluateTest, EndgamePhaseRules) {
+  readEvaluationOptions(White);
+  struct Case {
+    const char* fen;
+    Value expected;
+  } cases[] = {
+      // Black to move, no queen, king without safe squares, pawns blocked,
+      // bishop buried: no move, so a draw.
+      {"7k/5K1p/7P/8/8/8/8/N7 b - - 0 1", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(eval(c.fen), c.expected) << c.fen;
+}
+
+TEST_F(EvaluateTest, LockedPawnChainsEndTheEvaluationEarly) {
+  readEvaluationOptions(White);
+  struct Case {
+    const char* fen;
+    bool early;
+  } cases[] = {
+      {"4k3/8/8/pppppppp/PPPPPPPP/8/8/4K2N w - - 0 1", true},   // eight pairs
+      {"4k3/8/8/pppppp2/PPPPPP2/8/8/4K2N w - - 0 1", true},     // six pairs
+      {"4k3/8/7p/ppppp3/PPPPP3/7P/8/4K2N w - - 0 1", false},    // five pairs
+      {"r3k2r/8/8/pppppp2/PPPPPP2/8/8/R2QK1NR w - - 0 1", false},  // phase above 44
+  };
+  for (const Case& c : cases) {
+    Position pos;
+    ASSERT_TRUE(pos.setFromFen(c.fen, false));
+    Value margin;
+    TraceSummary summary;
+    Value v = evaluateTraced(pos, margin, summary);
+    EXPECT_EQ(!summary.complete, c.early) << c.fen;
+    if (c.early) {
+      EXPECT_LT(std::abs(v), 1000 / 8) << c.fen;
+    }
+  }
+}
+
+TEST_F(EvaluateTest, TraceTotalsMatchTheEvaluation) {
+  for (const std::string& fen : readFens("eval/symmetry.epd")) {
+    Position pos;
+    ASSERT_TRUE(pos.setFromFen(fen, false));
+    readEvaluationOptions(pos.sideToMove());
+    Value margin, tracedMargin;
+    Value v = evaluate(pos, margin);
+    TraceSummary summary;
+    ASSERT_EQ(evaluateTraced(pos, tracedMargin, summary), v) << fen;
+    EXPECT_EQ(tracedMargin, margin);
+    if (!summary.complete) continue;
+    EXPECT_EQ(pos.sideToMove() == White ? summary.value : -summary.value, v) << fen;
+    EXPECT_EQ(summary.margins[pos.sideToMove()], margin);
+    // The recorded rows add up to the total, up to the rounding of the
+    // separately weighted mobility and space rows.
+    Score sum = 0;
+    for (int t : {TraceMaterialPsq, TraceImbalance, TracePawns}) sum = scoreAdd(sum, TracedTerms[White][t]);
+    for (int t : {TraceKnights, TraceBishops, TraceRooks, TraceQueens, TraceKingSafety, TraceThreats,
+                  TracePassedPawns})
+      sum = scoreAdd(sum, scoreSub(TracedTerms[White][t], TracedTerms[Black][t]));
+    Score total = TracedTerms[White][TraceTotal];
+    Score rest = scoreSub(total, sum);
+    Score mob = scoreSub(TracedTerms[White][TraceMobility], TracedTerms[Black][TraceMobility]);
+    Score space = scoreSub(TracedTerms[White][TraceSpace], TracedTerms[Black][TraceSpace]);
+    bool race = !pos.nonPawnMaterial(White) || !pos.nonPawnMaterial(Black);
+    if (race) rest = scoreSub(rest, TracedTerms[White][TraceUnstoppable]);
+    rest = scoreSub(rest, scoreAdd(mob, space));
+    EXPECT_LE(std::abs(mgValue(rest)), 2) << fen;
+    EXPECT_LE(std::abs(egValue(rest)), 2) << fen;
+  }
+}
+
+TEST_F(EvaluateTest, ValuesStayOutOfTheMateRange) {
+  readEvaluationOptions(White);
+  const char* fens[] = {
+      "QQQQQQQQ/QQQQQQQQ/8/8/8/8/7k/K7 w - - 0 1",
+      "QQQQQQQQ/QQ6/8/8/8/8/pppppp1k/K7 b - - 0 1",
+      "1k6/8/8/8/8/8/RRRRRRRR/QQQQQQQK w - - 0 1",
+  };
+  for (const char* fen : fens) {
+    Position pos;
+    if (!pos.setFromFen(fen, false)) continue;  // unplayable material is rejected
+    Value margin;
+    Value v = evaluate(pos, margin);
+    EXPECT_LE(v < 0 ? -v : v, 31782) << fen;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+// Searches of the real engine binary through pipes: time limits, "stop",
+// "quit" and the end of input during a search, "isready" while thinking,
+// and the benchmark. Time margins are generous: these check behaviour, not
+// speed.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "../shell/engine_process.h"
+
+namespace {
+
+int64_t nowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+int countPrefix(const std::vector<std::string>& lines, const std::string& prefix) {
+  int n = 0;
+  for (const std::string& l : lines) n += l.rfind(prefix, 0) == 0;
+  return n;
+}
+
+// An engine past its banner, with the book off.
+struct Engine : EngineProcess {
+  Engine() {
+    std::string banner;
+    readLine(banner);
+    send("setoption name OwnBook value false\nsetoption name Threads value 1\n");
+  }
+  // Milliseconds until the "bestmove" line that answers what was just sent.
+  int64_t timeToBestMove(std::vector<std::string>* lines = nullptr) {
+    int64_t start = nowMs();
+    std::vector<std::string> got;
+    for (std::string l; readLine(l, 30000);) {
+      got.push_back(l);
+      if (l.rfind("bestmove ", 0) == 0) break;
+    }
+    if (lines) *lines = got;
+    return got.empty() || got.back().rfind("bestmove ", 0) != 0 ? -1 : nowMs() - start;
+  }
+};
+
+TEST(EngineSearch, MoveTimeIsKept) {
+  Engine engine;
+  engine.send("position startpos\ngo movetime 300\n");
+  int64_t t = engine.timeToBestMove();
+  ASSERT_GE(t, 0);
+  EXPECT_GE(t, 250);
+  EXPECT_LT(t, 1300);
+}
+
+TEST(EngineSearch, ClockIsNeverOverrun) {
+  struct Case {
+    const char* go;
+    int64_t clock;
+  } cases[] = {{"go wtime 1000 btime 1000", 1000},
+               {"go wtime 300 btime 300 winc 0 binc 0", 300},
+               {"go wtime 5000 btime 5000 movestogo 5", 5000},
+               {"go wtime 2000 btime 2000 winc 100 binc 100", 2000}};
+  for (const Case& c : cases) {
+    Engine engine;
+    engine.send(std::string("position startpos moves e2e4\n") + c.go + "\n");
+    int64_t t = engine.timeToBestMove();
+    ASSERT_GE(t, 0) << c.go;
+    EXPECT_LT(t, c.clock) << c.go;
+  }
+}
+
+TEST(EngineSearch, StopIsAnsweredOnceAndTheNextCommandsAreKept) {
+  Engine engine;
+  engine.send("position startpos\ngo infinite\n");
+  std::string line;
+  ASSERT_TRUE(engine.readLine(line));  // the search is under way
+  // "stop" and the following commands arrive together; the search must
+  // read only "stop" and leave the rest to the command loop.
+  engine.send("stop\nposition fen k7/8/1K6/8/8/8/8/1R6 b - - 0 1\ngo depth 3\nisready\n");
+  std::vector<std::string> lines = engine.readUntil("readyok", 30000);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "readyok");
+  EXPECT_EQ(countPrefix(lines, "bestmove "), 2);
+  EXPECT_EQ(countPrefix(lines, "bestmove a8b8"), 1);
+  engine.send("quit\n");
+  EXPECT_EQ(engine.waitExit(), 0);
+}
+
+TEST(EngineSearch, IsreadyDuringASearchIsAnsweredAtOnce) {
+  Engine engine;
+  engine.send("position startpos\ngo infinite\n");
+  std::string line;
+  ASSERT_TRUE(engine.readLine(line));
+  engine.send("isready\n");
+  std::vector<std::string> lines = engine.readUntil("readyok", 10000);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "readyok");
+  EXPECT_EQ(countPrefix(lines, "bestmove "), 0);  // still searching
+  engine.send("stop\n");
+  EXPECT_GE(engine.timeToBestMove(), 0);
+  engine.closeInput();
+  EXPECT_EQ(engine.waitExit(), 0);
+}
+
+TEST(EngineSearch, QuitOrEndOfInputDuringASearchStillAnswers) {
+  for (bool quit : {true, false}) {
+    Engine engine;
+    engine.send("position startpos\ngo infinite\n");
+    std::string line;
+    ASSERT_TRUE(engine.readLine(line));
+    if (quit)
+      engine.send("quit\n");
+    else
+      engine.closeInput();
+    std::vector<std::string> lines;
+    EXPECT_GE(engine.timeToBestMove(&lines), 0) << quit;
+    EXPECT_EQ(engine.waitExit(), 0) << quit;
+  }
+}
+
+TEST(EngineSearch, InfiniteSearchWaitsForStopAfterItsLastIteration) {
+  Engine engine;
+  // Mate in one: the iterations run out quickly, but "bestmove" waits.
+  engine.send("position fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1\ngo infinite\n");
+  std::string line;
+  bool sawMate = false;
+  while (!sawMate && engine.readLine(line, 20000)) {
+    ASSERT_NE(line.rfind("bestmove", 0), 0u) << line;
+    sawMate = line.find("score mate 1 ") != std::string::npos;
+  }
+  ASSERT_TRUE(sawMate);
+  engine.send("isready\n");
+  std::vector<std::string> lines = engine.readUntil("readyok", 20000);
+  EXPECT_EQ(countPrefix(lines, "bestmove "), 0);
+  engine.send("stop\n");
+  lines.clear();
+  EXPECT_GE(engine.timeToBestMove(&lines), 0);
+  EXPECT_EQ(lines.back().rfind("bestmove a1a8", 0), 0u) << lines.back();
+}
+
+TEST(EngineSearch, MalformedGoLinesStillAnswer) {
+  Engine engine;
+  for (const char* go : {"go wtime abc", "go depth -5", "go nodes 99999999999999999999",
+                         "go depth 3 movetime -20", "go nodes 1", "go movestogo -3 wtime 1000",
+                         "go wtime 2147483647 winc 2147483647 movestogo 1 depth 2"}) {
+    engine.send(std::string("position startpos\n") + go + "\n");
+    std::vector<std::string> lines;
+    EXPECT_GE(engine.timeToBestMove(&lines), 0) << go;
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back(), "bestmove (none)") << go;
+  }
+  engine.closeInput();
+  EXPECT_EQ(engine.waitExit(), 0);
+}
+
+uint64_t benchNodes(const std::string& errorText) {
+  size_t at = errorText.find("Nodes searched  : ");
+  if (at == std::string::npos) return 0;
+  return std::stoull(errorText.substr(at + 18));
+}
+
+TEST(EngineSearch, BenchIsRepeatableAndIgnoresWhatInputHolds) {
+  uint64_t counts[3];
+  for (int run = 0; run < 3; ++run) {
+    EngineProcess engine({"bench", "16", "1", "6"});
+    if (run == 1) engine.send("quit\nstop\n");  // must not cut the searches short
+    engine.closeInput();
+    std::string out = engine.readAll();
+    ASSERT_EQ(engine.waitExit(60000), 0);
+    counts[run] = benchNodes(engine.errorText());
+    EXPECT_NE(engine.errorText().find("Bench position: 16/16"), std::string::npos);
+    size_t bestmoves = 0;
+    for (size_t at = out.find("bestmove "); at != std::string::npos; at = out.find("bestmove ", at + 1))
+      ++bestmoves;
+    EXPECT_EQ(bestmoves, 16u);
+  }
+  EXPECT_GT(counts[0], 0u);
+  EXPECT_EQ(counts[1], counts[0]);
+  EXPECT_EQ(counts[2], counts[0]);
+}
+
+TEST(EngineSearch, BenchLimitedByNodes) {
+  EngineProcess engine({"bench", "16", "1", "5000", "default", "nodes"});
+  engine.closeInput();
+  engine.readAll();
+  ASSERT_EQ(engine.waitExit(60000), 0);
+  EXPECT_GT(benchNodes(engine.errorText()), 16u * 5000u);
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+// The go parser and the time budget.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "search/limits.h"
+#include "search/time.h"
+#include "shell/options.h"
+#include "test_tables.h"
+
+namespace {
+
+class GoParserTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    initBoardTables();
+    ASSERT_TRUE(pos.setFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", false));
+  }
+  GoLimits parse(const std::string& line) {
+    std::istringstream in(line);
+    GoLimits limits;
+    parseGo(pos, in, limits, moves);
+    return limits;
+  }
+  Position pos;
+  SearchMoves moves;
+};
+
+TEST_F(GoParserTest, ClockOfTheSideToMove) {
+  ASSERT_TRUE(pos.setFromFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", false));
+  GoLimits l = parse("wtime 60000 btime 30000 winc 1000 binc 500");
+  EXPECT_EQ(l.time, 30000);
+  EXPECT_EQ(l.increment, 500);
+  EXPECT_TRUE(moves.empty());
+}
+
+TEST_F(GoParserTest, Fields) {
+  GoLimits l = parse("movetime 5000 depth 7 nodes 100000 movestogo 12 infinite ponder");
+  EXPECT_EQ(l.moveTime, 5000);
+  EXPECT_EQ(l.maxDepth, 7);
+  EXPECT_EQ(l.maxNodes, 100000);
+  EXPECT_EQ(l.movesToGo, 12);
+  EXPECT_TRUE(l.infinite);
+  EXPECT_TRUE(l.ponder);
+  EXPECT_EQ(l.time, 0);
+  l = parse("depth 3 depth 9");
+  EXPECT_EQ(l.maxDepth, 9);
+}
+
+TEST_F(GoParserTest, MalformedNumbersEndTheParsing) {
+  struct Case {
+    const char* line;
+    int32_t time, depth, nodes;
+  } cases[] = {
+      {"wtime abc btime 1000", 0, 0, 0},
+      {"depth 5 wtime abc depth 9", 0, 5, 0},
+      {"depth -5", 0, -5, 0},
+      {"nodes 99999999999999999999 depth 4", 0, 0, 0},
+      {"wtime 2147483647 depth 2", 2147483647, 2, 0},
+      {"mate 3", 0, 0, 0},
+      {"depth", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    GoLimits l = parse(c.line);
+    EXPECT_EQ(l.time, c.time) << c.line;
+    EXPECT_EQ(l.maxDepth, c.depth) << c.line;
+    EXPECT_EQ(l.maxNodes, c.nodes) << c.line;
+  }
+}
+
+TEST_F(GoParserTest, SearchMovesEndAtTheFirstUnreadableMove) {
+  parse("searchmoves e2e4 xx d2d4");
+  EXPECT_EQ(moves.moves[0], makeMove(E2, E4));
+  EXPECT_EQ(moves.moves[1], NoMove);
+  parse("depth 3 searchmoves g1f3 b1c3");
+  EXPECT_EQ(moves.moves[0], makeMove(G1, F3));
+  EXPECT_EQ(moves.moves[1], makeMove(B1, C3));
+  EXPECT_EQ(moves.moves[2], NoMove);
+  std::string many = "searchmoves";
+  for (int i = 0; i < 400; ++i) many += " e2e4";
+  parse(many);
+  EXPECT_EQ(moves.moves[254], makeMove(E2, E4));
+  EXPECT_EQ(moves.moves[255], NoMove);
+}
+
+class TimeBudgetTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Options.reset(); }
+  void TearDown() override { Options.reset(); }
+  TimeBudget budget(int32_t time, int32_t inc, int32_t movesToGo, int ply) {
+    GoLimits l;
+    l.time = time;
+    l.increment = inc;
+    l.movesToGo = movesToGo;
+    TimeBudget b;
+    b.startBudget(l, ply);
+    return b;
+  }
+};
+
+TEST_F(TimeBudgetTest, NoClockGivesNothing) {
+  TimeBudget b = budget(0, 5000, 30, 0);
+  EXPECT_EQ(b.optimum, 0);
+  EXPECT_EQ(b.maximum, 0);
+}
+
+TEST_F(TimeBudgetTest, ShortClockFallsBackToTheMinimumThinkingTime) {
+  Options["Ponder"].setValue("false");
+  TimeBudget b = budget(1000, 0, 0, 0);
+  EXPECT_EQ(b.optimum, 20);
+  EXPECT_EQ(b.maximum, 20);
+}
+
+TEST_F(TimeBudgetTest, OneMoveToGoGetsTheWholeReserveFreeClock) {
+  Options["Ponder"].setValue("false");
+  TimeBudget b = budget(10000, 0, 1, 30);
+  EXPECT_EQ(b.optimum, 10000 - 270 + 20);
+  EXPECT_EQ(b.maximum, 10000 - 270 + 20);
+  EXPECT_EQ(shareOfTime(730, 1, 0, ShareKind::Optimum), 730);
+  EXPECT_EQ(shareOfTime(730, 1, 0, ShareKind::Maximum), 730);
+}
+
+TEST_F(TimeBudgetTest, ManyMovesToGoCountAsFifty) {
+  TimeBudget a = budget(60000, 0, 80, 0);
+  TimeBudget b = budget(60000, 0, 0, 0);
+  EXPECT_EQ(a.optimum, b.optimum);
+  EXPECT_EQ(a.maximum, b.maximum);
+}
+
+TEST_F(TimeBudgetTest, SixtySecondsFromTheStart) {
+  Options["Ponder"].setValue("false");
+  TimeBudget plain = budget(60000, 0, 0, 0);
+  EXPECT_LT(plain.maximum, 3 * plain.optimum);
+  EXPECT_GT(plain.maximum, 2 * plain.optimum);
+  EXPECT_LT(plain.maximum, 6000);
+  Options["Ponder"].setValue("true");
+  TimeBudget ponder = budget(60000, 0, 0, 0);
+  EXPECT_EQ(ponder.optimum, plain.optimum + plain.optimum / 4);
+  EXPECT_LE(ponder.optimum, ponder.maximum);
+}
+
+TEST_F(TimeBudgetTest, LatePliesUseTheLastWeight) {
+  EXPECT_EQ(budget(60000, 0, 0, 600).optimum, budget(60000, 0, 0, 511).optimum);
+  EXPECT_EQ(budget(60000, 0, 0, -3).optimum, budget(60000, 0, 0, 0).optimum);
+}
+
+TEST_F(TimeBudgetTest, HugeClocksDoNotOverflow) {
+  TimeBudget b = budget(INT32_MAX, INT32_MAX, 1, 0);
+  EXPECT_GT(b.optimum, 0);
+  EXPECT_LE(b.optimum, b.maximum);
+  b.noteInstability(100, 100);
+  EXPECT_GT(b.targetTime(), 0);
+  TimeBudget n = budget(-5000, 0, 0, 0);
+  EXPECT_LE(n.maximum, 0);
+}
+
+TEST_F(TimeBudgetTest, InstabilityExtra) {
+  TimeBudget b = budget(60000, 0, 0, 0);
+  int32_t opt = b.optimum;
+  b.noteInstability(2, 1);
+  EXPECT_EQ(b.targetTime(), opt + 2 * (opt / 2) + opt / 3);
+  EXPECT_EQ(b.hardLimit(), b.maximum);
+}
+
+}  // namespace

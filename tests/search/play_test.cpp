@@ -1,0 +1,205 @@
+// Whole searches through the "go" command, in-process: mates, forced and
+// missing moves, repetition, several lines, reduced strength, output texts.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/notation.h"
+#include "movegen/movegen.h"
+#include "search/driver.h"
+#include "search/tables.h"
+#include "search/tt.h"
+#include "shell/options.h"
+#include "shell/services.h"
+#include "shell/uci.h"
+#include "test_tables.h"
+
+namespace {
+
+class PlayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    initBoardTables();
+    initSearchTables();
+    Options.reset();
+    Options["OwnBook"].setValue("false");
+    Options["Hash"].setValue("16");
+    Options["Threads"].setValue("1");
+    captureOutputForTesting(true);
+    takeCapturedOutput();
+    // Searches here are limited by depth; the empty test input must not end them.
+    setInputForTesting("");
+    setIgnoreEndOfInput(true);
+    root.setFromFen(StartFEN, false);
+  }
+  void TearDown() override {
+    setIgnoreEndOfInput(false);
+    captureOutputForTesting(false);
+    Options.reset();
+  }
+  std::vector<std::string> run(const std::string& line) {
+    executeCommand(root, line);
+    std::vector<std::string> lines;
+    std::istringstream in(takeCapturedOutput());
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+  }
+  // The info line of the last iteration (multipv 1) before "bestmove".
+  static std::string lastScoreLine(const std::vector<std::string>& lines) {
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+      if (it->find(" multipv 1 ") != std::string::npos) return *it;
+    return "";
+  }
+  static std::string bestMoveOf(const std::vector<std::string>& lines) {
+    for (const std::string& l : lines)
+      if (l.rfind("bestmove ", 0) == 0) return l.substr(9, l.find(' ', 9) - 9);
+    return "";
+  }
+  Position root;
+};
+
+TEST_F(PlayTest, ForcedMatesAreFound) {
+  std::ifstream in(std::string(KESTRUN_TEST_DATA) + "/mates.epd");
+  ASSERT_TRUE(in.good());
+  int checked = 0;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    std::string board, side, castling, ep;
+    fields >> board >> side >> castling >> ep;
+    size_t ce = line.find("ce +M");
+    ASSERT_NE(ce, std::string::npos) << line;
+    int mateIn = std::stoi(line.substr(ce + 5));
+    std::string fen = board + " " + side + " " + castling + " " + ep;
+    run("ucinewgame");
+    run("position fen " + fen);
+    // Razoring hides some quiet mating lines at low depths; 16 plies find all.
+    std::vector<std::string> out = run("go depth 16");
+    EXPECT_NE(lastScoreLine(out).find("score mate " + std::to_string(mateIn) + " "),
+              std::string::npos)
+        << fen << "\n" << lastScoreLine(out);
+    Position pos;
+    pos.setFromFen(fen, false);
+    EXPECT_NE(moveFromUci(pos, bestMoveOf(out)), NoMove) << fen;
+    ++checked;
+  }
+  EXPECT_GE(checked, 12);
+}
+
+TEST_F(PlayTest, NoLegalMoveAnswersNone) {
+  struct Case {
+    const char* fen;
+    const char* info;
+  } cases[] = {{"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "info depth 0 score cp 0"},
+               {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3",
+                "info depth 0 score mate 0"}};
+  for (const Case& c : cases) {
+    run(std::string("position fen ") + c.fen);
+    std::vector<std::string> out = run("go depth 6");
+    ASSERT_GE(out.size(), 2u) << c.fen;
+    EXPECT_EQ(out.front(), c.info);
+    EXPECT_EQ(out.back(), "bestmove (none)");
+  }
+}
+
+TEST_F(PlayTest, OneLegalMoveIsPlayed) {
+  run("position fen k7/8/1K6/8/8/8/8/1R6 b - - 0 1");
+  ASSERT_EQ(LegalMoves(root).size(), 1);
+  std::vector<std::string> out = run("go depth 4");
+  EXPECT_EQ(out.back().rfind("bestmove a8b8", 0), 0u) << out.back();
+}
+
+TEST_F(PlayTest, RepetitionIsSeenAsADraw) {
+  // A queen down, White repeats the position with Nf3 rather than lose.
+  run("position fen 7k/8/8/8/8/8/q7/6NK w - - 0 1 moves g1f3 h8g8 f3g1 g8h8");
+  std::vector<std::string> out = run("go depth 6");
+  EXPECT_NE(lastScoreLine(out).find(" score cp 0 "), std::string::npos) << lastScoreLine(out);
+  EXPECT_EQ(bestMoveOf(out), "g1f3");
+}
+
+TEST_F(PlayTest, MultiPvPrintsEveryLine) {
+  run("setoption name MultiPV value 3");
+  std::vector<std::string> out = run("go depth 4");
+  std::vector<std::string> last;
+  for (const std::string& l : out)
+    if (l.rfind("info depth 4 multipv ", 0) == 0) last.push_back(l);
+  ASSERT_EQ(last.size(), 3u);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(last[i].rfind("info depth 4 multipv " + std::to_string(i + 1) + " score ", 0), 0u);
+  // Three different first moves.
+  auto firstMove = [](const std::string& l) { return l.substr(l.find(" pv ") + 4, 4); };
+  EXPECT_NE(firstMove(last[0]), firstMove(last[1]));
+  EXPECT_NE(firstMove(last[1]), firstMove(last[2]));
+  EXPECT_NE(firstMove(last[0]), firstMove(last[2]));
+}
+
+TEST_F(PlayTest, LowestSkillLevelPlaysALegalMove) {
+  run("setoption name Skill Level value 0");
+  for (int i = 0; i < 3; ++i) {
+    std::vector<std::string> out = run("go depth 3");
+    EXPECT_NE(moveFromUci(root, bestMoveOf(out)), NoMove);
+    // Four lines are searched, one is printed.
+    int lines = 0;
+    for (const std::string& l : out) lines += l.rfind("info depth 3 multipv ", 0) == 0;
+    EXPECT_EQ(lines, 1);
+  }
+}
+
+TEST_F(PlayTest, SearchMovesRestrictTheRoot) {
+  std::vector<std::string> out = run("go depth 3 searchmoves a2a3 h2h3");
+  std::string best = bestMoveOf(out);
+  EXPECT_TRUE(best == "a2a3" || best == "h2h3") << best;
+}
+
+TEST_F(PlayTest, NegativeDepthStillAnswersWithALegalMove) {
+  std::vector<std::string> out = run("go depth -5");
+  EXPECT_NE(moveFromUci(root, bestMoveOf(out)), NoMove);
+}
+
+TEST_F(PlayTest, NodeLimitedSearchIsRepeatable) {
+  auto nodes = [&] {
+    // A fresh position: making and unmaking moves reorders the piece lists,
+    // and with them the move generation order.
+    TT.clear();
+    run("position startpos");
+    std::vector<std::string> out = run("go nodes 20000");
+    std::string info = out[out.size() - 2];
+    EXPECT_EQ(info.rfind("info nodes ", 0), 0u) << info;
+    return info.substr(0, info.find(" nps"));
+  };
+  std::string first = nodes();
+  EXPECT_EQ(nodes(), first);
+}
+
+TEST_F(PlayTest, ClearHashIsAButtonThatResets) {
+  run("setoption name Clear Hash");
+  run("go depth 1");
+  EXPECT_EQ(Options["Clear Hash"].textValue(), "false");
+}
+
+TEST(SearchOutput, ScoreTexts) {
+  struct Case {
+    Value v;
+    const char* text;
+  } cases[] = {{31999, "mate 1"},  {31997, "mate 2"}, {-31998, "mate -1"}, {-31784, "mate -108"},
+               {-32000, "mate 0"}, {99, "cp 50"},     {-1, "cp 0"},        {-198, "cp -100"}};
+  for (const Case& c : cases) EXPECT_EQ(scoreText(c.v), c.text) << c.v;
+}
+
+TEST(SearchOutput, BoundsInInfoLines) {
+  RootMoveInfo rm;
+  rm.pv[0] = makeMove(E2, E4);
+  rm.pv[1] = NoMove;
+  rm.score = 40;
+  std::string exact = infoLine(rm, 7, 10, 50, 0);
+  EXPECT_EQ(exact.rfind("info depth 7 multipv 1 score cp 20 nodes ", 0), 0u) << exact;
+  EXPECT_EQ(exact.substr(exact.size() - 9), " pv e2e4 ");
+  EXPECT_NE(infoLine(rm, 7, 10, 40, 1).find("multipv 2 score cp 20 lowerbound nodes"),
+            std::string::npos);
+  rm.score = -ValueInfinite;
+  EXPECT_NE(infoLine(rm, 7, 10, 40, 0).find(" upperbound nodes"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+// Search tables and the small move and position tests.
+#include <gtest/gtest.h>
+
+#include "board/check.h"
+#include "search/tables.h"
+#include "test_tables.h"
+
+namespace {
+
+class SearchTablesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    initBoardTables();
+    initSearchTables();
+  }
+};
+
+TEST_F(SearchTablesTest, ReductionSamples) {
+  struct Case {
+    NodeKind kind;
+    int plies, moves;
+    Depth expected;
+  } cases[] = {{NonPV, 10, 10, 5}, {NonPV, 4, 3, 2}, {NonPV, 2, 10, 2}, {NonPV, 63, 63, 15},
+               {PV, 10, 10, 3},    {PV, 3, 16, 2},    {PV, 63, 63, 11}};
+  for (const Case& c : cases)
+    EXPECT_EQ(ReductionTable[c.kind][c.plies][c.moves], c.expected) << c.plies << " " << c.moves;
+  for (int mc = 0; mc < 64; ++mc) EXPECT_EQ(ReductionTable[PV][2][mc], 0);
+  for (Depth d = 0; d < 4; ++d)
+    for (int mc : {1, 10, 63, 200}) {
+      EXPECT_EQ(reductionFor(PV, d, mc), 0);
+      EXPECT_EQ(reductionFor(NonPV, d, mc), 0);
+    }
+  EXPECT_EQ(reductionFor(NonPV, 20, 10), 5);
+  EXPECT_EQ(reductionFor(NonPV, 500, 500), 15);
+}
+
+TEST_F(SearchTablesTest, FutilityMarginsAndMoveCounts) {
+  const int column0[15] = {45, 269, 381, 493, 493, 605, 605, 717, 717, 717, 717, 829, 829, 829, 829};
+  for (int d = 1; d < 16; ++d) EXPECT_EQ(FutilityMarginTable[d][0], column0[d - 1]) << d;
+  EXPECT_EQ(futilityMargin(13, 0), 829);
+  EXPECT_EQ(futilityMargin(14, 0), 64002);
+  EXPECT_EQ(futilityMargin(0, 5), 5);
+  EXPECT_EQ(futilityMargin(-3, 5), 5);
+  EXPECT_EQ(futilityMargin(1, 63), -459);
+  EXPECT_EQ(futilityMargin(1, 100), -459);
+
+  const int counts[32] = {3,  3,  4,  5,  7,  9,  12,  15,  19,  23,  28,  33,  39,  45,  52,  59,
+                          67, 75, 84, 93, 103, 113, 124, 135, 147, 159, 172, 185, 199, 213, 228, 243};
+  for (int d = 0; d < 32; ++d) EXPECT_EQ(futilityMoveCount(d), counts[d]) << d;
+  EXPECT_EQ(futilityMoveCount(32), 256);
+}
+
+TEST_F(SearchTablesTest, StoredValuesAreRelativeToTheNode) {
+  EXPECT_EQ(toStoredValue(31790, 10), 31800);
+  EXPECT_EQ(fromStoredValue(31800, 10), 31790);
+  EXPECT_EQ(toStoredValue(-31790, 10), -31800);
+  EXPECT_EQ(fromStoredValue(-31800, 10), -31790);
+  EXPECT_EQ(toStoredValue(31783, 10), 31783);
+  EXPECT_EQ(fromStoredValue(31783, 10), 31783);
+  EXPECT_EQ(fromStoredValue(ValueNone, 7), ValueNone);
+}
+
+TEST_F(SearchTablesTest, EntryCutoffs) {
+  TranspositionEntry e;
+  e.depth = 4;
+  e.bound = BOUND_LOWER;
+  e.value = 31900;  // a mate, stored relative to its node
+  EXPECT_TRUE(entryCutsOff(e, 20, 100, 5));
+  e.value = 100;
+  EXPECT_FALSE(entryCutsOff(e, 20, 100, 5));  // shallow, no mate
+  EXPECT_TRUE(entryCutsOff(e, 4, 100, 5));
+  EXPECT_FALSE(entryCutsOff(e, 4, 101, 5));
+  e.bound = BOUND_UPPER;
+  EXPECT_TRUE(entryCutsOff(e, 4, 101, 5));
+  EXPECT_FALSE(entryCutsOff(e, 4, 100, 5));
+
+  e.value = ValueNone;
+  EXPECT_EQ(refinedValue(e, 37, 3), 37);
+  e.value = 50;
+  e.bound = BOUND_LOWER;
+  EXPECT_EQ(refinedValue(e, 37, 3), 50);
+  EXPECT_EQ(refinedValue(e, 60, 3), 60);
+  e.bound = BOUND_UPPER;
+  EXPECT_EQ(refinedValue(e, 60, 3), 50);
+}
+
+TEST_F(SearchTablesTest, ExtensionsNeverExceedOnePly) {
+  struct Case {
+    const char* fen;
+    Move move;
+    Depth nonPv, pv;
+    bool dangerous;
+  } cases[] = {
+      // A check without a queen: nothing.
+      {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", makeMove(A1, A8), 0, 0, true},
+      // A check with a queen and enough material.
+      {"4k3/8/8/8/8/8/8/RN1QKBNR w - - 0 1", makeMove(D1, A4), 1, 2, true},
+      // The same check losing the queen: nothing.
+      {"4k3/8/8/8/8/8/8/RN1QKBNR w - - 0 1", makeMove(D1, D8), 0, 0, true},
+      // A passed pawn to the seventh rank.
+      {"4k3/8/1P6/8/8/8/8/4K3 w - - 0 1", makeMove(B6, B7), 1, 2, true},
+      // A passed pawn to the fifth rank.
+      {"4k3/8/8/8/1P6/8/8/4K3 w - - 0 1", makeMove(B4, B5), 0, 1, true},
+      // Capturing the last piece into a pawn endgame.
+      {"4k3/4p3/8/8/8/8/3rP3/4K3 w - - 0 1", makeMove(E1, D2), 0, 2, true},
+      // A quiet move.
+      {"4k3/4p3/8/8/3r4/8/4P3/3RK3 w - - 0 1", makeMove(E1, F1), 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    Position pos;
+    ASSERT_TRUE(pos.setFromFen(c.fen, false)) << c.fen;
+    bool dangerous = false;
+    CheckContext ci(pos);
+    bool check = pos.givesCheck(c.move, ci);
+    bool capture = pos.isCaptureOrPromotion(c.move);
+    EXPECT_EQ(moveExtension(pos, NonPV, c.move, capture, check, dangerous), c.nonPv) << c.fen;
+    EXPECT_EQ(moveExtension(pos, PV, c.move, capture, check, dangerous), c.pv) << c.fen;
+    EXPECT_EQ(dangerous, c.dangerous) << c.fen;
+  }
+}
+
+TEST_F(SearchTablesTest, FortressTest) {
+  struct Case {
+    const char* fen;
+    bool fortress;
+  } cases[] = {
+      // One bishop each on opposite colours, whatever the pawns.
+      {"2b1k3/pp3ppp/8/8/8/8/PPP2PPP/2B1K3 w - - 0 1", true},
+      // Not behind enough.
+      {"4k3/pp6/8/8/8/8/PP6/4K1N1 w - - 0 1", false},
+      // Far behind, opponent with one pawn.
+      {"4k3/p7/8/8/8/8/8/4K3 w - - 0 1", false},
+      {"3qk3/p7/8/8/8/8/8/4K3 w - - 0 1", true},
+  };
+  for (const Case& c : cases) {
+    Position pos;
+    ASSERT_TRUE(pos.setFromFen(c.fen, false)) << c.fen;
+    EXPECT_EQ(fortressTest(pos, pos.sideToMove()), c.fortress) << c.fen;
+  }
+}
+
+TEST_F(SearchTablesTest, ReturningPiecesAndThreats) {
+  Position pos;
+  ASSERT_TRUE(pos.setFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", false));
+  PositionState st[4];
+  pos.doMove(makeMove(G1, F3), st[0]);
+  pos.doMove(makeMove(G8, F6), st[1]);
+  EXPECT_TRUE(returnsOnOwnPath(pos, makeMove(F3, G1)));
+  EXPECT_FALSE(returnsOnOwnPath(pos, makeMove(F3, E5)));
+  EXPECT_FALSE(returnsOnOwnPath(pos, makeMove(E2, E4)));  // pawns never return
+
+  // The threat (knight f6 takes e4) against a pawn: moving the pawn answers it.
+  Position threat;
+  ASSERT_TRUE(threat.setFromFen("4k3/8/5n2/8/4P3/8/8/4K3 w - - 0 1", false));
+  EXPECT_TRUE(defendsAgainstThreat(threat, makeMove(E4, E5), makeMove(F6, E4)));
+  EXPECT_TRUE(defendsAgainstThreat(threat, makeMove(E1, E2), makeMove(F6, E4)) ==
+              threat.moveAttacksSquare(makeMove(E1, E2), E4));
+  EXPECT_FALSE(defendsAgainstThreat(threat, makeMove(E1, F1), makeMove(F6, E4)));
+  EXPECT_TRUE(movesConnected(threat, makeMove(G8, F6), makeMove(F6, E4)));
+  EXPECT_FALSE(movesConnected(threat, makeMove(A7, A6), makeMove(F6, E4)));
+}
+
+}  // namespace
