@@ -51,13 +51,6 @@ Phase MaterialInfoTable::gamePhase(const Position& pos) {
   return (npm - EndgameLimit) * 128 / (MidgameLimit - EndgameLimit);
 }
 
-MaterialInfo* MaterialInfoTable::probe(const Position& pos) const {
-  Key key = pos.materialKey();
-  MaterialInfo* e = slot(key);
-  if (e->key != key) fill(e, pos);
-  return e;
-}
-
 void MaterialInfoTable::fill(MaterialInfo* e, const Position& pos) const {
   Key key = pos.materialKey();
   *e = MaterialInfo{};
