@@ -84,8 +84,10 @@ constexpr int LowMobilityRecords = 15;
 constexpr Phase EndgamePhaseLimit = 44;
 constexpr Value ValueLimit = 31782;
 
-std::unique_ptr<MaterialInfoTable> MaterialTables[32];
-std::unique_ptr<PawnInfoTable> PawnTables[32];
+// One pair of tables for each search thread id.
+constexpr int EvalTableSlots = 32;
+std::unique_ptr<MaterialInfoTable> MaterialTables[EvalTableSlots];
+std::unique_ptr<PawnInfoTable> PawnTables[EvalTableSlots];
 
 struct PieceTerms {
   Score mobility[2];
@@ -455,6 +457,7 @@ Value evaluateTraced(const Position& pos, Value& margin, TraceSummary& summary) 
 }
 
 void allocateEvalTables(int threadId) {
+  if (threadId < 0 || threadId >= EvalTableSlots) return;
   if (!MaterialTables[threadId]) MaterialTables[threadId] = std::make_unique<MaterialInfoTable>();
   MaterialTables[threadId]->init();
   if (!PawnTables[threadId]) PawnTables[threadId] = std::make_unique<PawnInfoTable>();
