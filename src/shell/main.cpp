@@ -4,6 +4,8 @@
 
 #include "board/bitboard.h"
 #include "board/zobrist.h"
+#include "eval/evaluate.h"
+#include "eval/kpk.h"
 #include "search/tables.h"
 #include "search/threads.h"
 #include "shell/bench.h"
@@ -20,7 +22,8 @@ int main(int argc, char* argv[]) {
   initBitboards();
   initZobrist();
   initPieceSquare();
-  // initKpk();           -- KPK bitbase, with the endgame evaluation
+  initKpk();
+  allocateEvalTables(0);
   initSearchTables();
   initThreads();
 
