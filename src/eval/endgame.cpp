@@ -15,12 +15,13 @@ const Endgame<ScaleFactor, QueenVsRookPawns> QueenVsRookPawnsFns[2] = {
     Endgame<ScaleFactor, QueenVsRookPawns>(White), Endgame<ScaleFactor, QueenVsRookPawns>(Black)};
 const Endgame<ScaleFactor, PawnsOnly> PawnsOnlyFns[2] = {Endgame<ScaleFactor, PawnsOnly>(White),
                                                          Endgame<ScaleFactor, PawnsOnly>(Black)};
-const Endgame<ScaleFactor, PawnVsPawn> PawnVsPawnFns[2] = {
-    Endgame<ScaleFactor, PawnVsPawn>(White), Endgame<ScaleFactor, PawnVsPawn>(Black)};
+const Endgame<ScaleFactor, PawnVsPawn> PawnVsPawnFns[2] = {Endgame<ScaleFactor, PawnVsPawn>(White),
+                                                           Endgame<ScaleFactor, PawnVsPawn>(Black)};
 
 namespace {
 
 // Drives a bare king towards the edge.
+// clang-format off
 constexpr int EdgePush[64] = {
     100, 90, 80, 70, 70, 80, 90, 100,
      90, 70, 60, 50, 50, 60, 70,  90,
@@ -30,8 +31,10 @@ constexpr int EdgePush[64] = {
      80, 60, 40, 30, 30, 40, 60,  80,
      90, 70, 60, 50, 50, 60, 70,  90,
     100, 90, 80, 70, 70, 80, 90, 100};
+// clang-format on
 
 // Drives the king towards a1 or h8, the corners a dark-squared bishop covers.
+// clang-format off
 constexpr int CornerPush[64] = {
     200, 190, 180, 170, 160, 150, 140, 130,
     190, 180, 170, 160, 150, 140, 130, 140,
@@ -41,6 +44,7 @@ constexpr int CornerPush[64] = {
     150, 140, 125, 140, 140, 155, 170, 180,
     140, 130, 140, 150, 160, 170, 180, 190,
     130, 140, 150, 160, 170, 180, 190, 200};
+// clang-format on
 
 constexpr int ClosenessBonus[8] = {0, 0, 100, 80, 60, 40, 20, 10};
 constexpr int KnightDistanceBonus[8] = {0, 0, 4, 10, 20, 32, 48, 70};
@@ -74,12 +78,23 @@ Key codeToKey(const std::string& code) {
     if (i == second) continue;
     Color c = i < second ? White : Black;
     switch (code[i]) {
-      case 'P': ++count[c][Pawn]; break;
-      case 'N': ++count[c][Knight]; break;
-      case 'B': ++count[c][Bishop]; break;
-      case 'R': ++count[c][Rook]; break;
-      case 'Q': ++count[c][Queen]; break;
-      default: break;
+      case 'P':
+        ++count[c][Pawn];
+        break;
+      case 'N':
+        ++count[c][Knight];
+        break;
+      case 'B':
+        ++count[c][Bishop];
+        break;
+      case 'R':
+        ++count[c][Rook];
+        break;
+      case 'Q':
+        ++count[c][Queen];
+        break;
+      default:
+        break;
     }
   }
   Key key = 0;
@@ -217,8 +232,8 @@ Value Endgame<Value, KRKN>::rate(const Position& pos) const {
 template <>
 Value Endgame<Value, KQKR>::rate(const Position& pos) const {
   Square weakKing = pos.kingSquare(weakSide);
-  Value v = 1280 + EdgePush[weakKing] +
-            ClosenessBonus[distance(pos.kingSquare(strongSide), weakKing)];
+  Value v =
+      1280 + EdgePush[weakKing] + ClosenessBonus[distance(pos.kingSquare(strongSide), weakKing)];
   return forSideToMove(pos, strongSide, v);
 }
 
@@ -307,14 +322,12 @@ ScaleFactor Endgame<ScaleFactor, KRPKR>::rate(const Position& pos) const {
   int fileGap = fileOf(br) - f < 0 ? f - fileOf(br) : fileOf(br) - f;
 
   // Philidor's defence: king in front, rook cutting off the stronger king.
-  if (r <= 5 && distance(bk, q) <= 1 && wk <= H5 &&
-      (rank1(br) == 6 || (r <= 3 && rank1(wr) != 6)))
+  if (r <= 5 && distance(bk, q) <= 1 && wk <= H5 && (rank1(br) == 6 || (r <= 3 && rank1(wr) != 6)))
     return ScaleDraw;
   if (r == 6 && distance(bk, q) <= 1 && rank1(wk) + tempo <= 6 &&
       (rank1(br) == 1 || (!tempo && fileGap >= 3)))
     return ScaleDraw;
-  if (r >= 6 && bk == q && rank1(br) == 1 && (!tempo || distance(wk, wp) >= 2))
-    return ScaleDraw;
+  if (r >= 6 && bk == q && rank1(br) == 1 && (!tempo || distance(wk, wp) >= 2)) return ScaleDraw;
   // Rook in front of its a7 pawn, defending king on g7 or h7.
   if (wp == A7 && wr == A8 && (bk == G7 || bk == H7) && fileOf(br) == FileA &&
       (rank1(br) <= 3 || fileOf(wk) >= FileD || rank1(wk) <= 5))
@@ -328,12 +341,10 @@ ScaleFactor Endgame<ScaleFactor, KRPKR>::rate(const Position& pos) const {
         distance(wk, q) < distance(bk, wr) + tempo)
       return 128 - 2 * distance(wk, q);
   }
-  if (f != FileA && fileOf(wr) == f && wr < wp &&
-      distance(wk, q) < distance(bk, q) - 2 + tempo &&
+  if (f != FileA && fileOf(wr) == f && wr < wp && distance(wk, q) < distance(bk, q) - 2 + tempo &&
       distance(wk, wp + 8) < distance(bk, wp + 8) - 2 + tempo &&
-      (distance(bk, wr) + tempo >= 3 ||
-       (distance(wk, q) < distance(bk, wr) + tempo &&
-        distance(wk, wp + 8) < distance(bk, wr) + tempo)))
+      (distance(bk, wr) + tempo >= 3 || (distance(wk, q) < distance(bk, wr) + tempo &&
+                                         distance(wk, wp + 8) < distance(bk, wr) + tempo)))
     return 128 - 8 * distance(wp, q) - 2 * distance(wk, q);
   if (r >= 5 || bk < wp) return ScaleNone;
   if (fileOf(bk) == f) return 10;
@@ -352,11 +363,16 @@ ScaleFactor Endgame<ScaleFactor, KRPPKRP>::rate(const Position& pos) const {
   if (rankFrom(strongSide, k) <= r) return ScaleNone;
   switch (r) {
     case 2:
-    case 3: return 10;
-    case 4: return 15;
-    case 5: return 20;
-    case 6: return 40;
-    default: return ScaleNone;
+    case 3:
+      return 10;
+    case 4:
+      return 15;
+    case 5:
+      return 20;
+    case 6:
+      return 40;
+    default:
+      return ScaleNone;
   }
 }
 
@@ -372,8 +388,7 @@ ScaleFactor Endgame<ScaleFactor, PawnsOnly>::rate(const Position& pos) const {
   else
     return ScaleNone;
   Square q = relativeSquare(strongSide, makeSquare(f, Rank8));
-  if (distance(k, q) <= 1 ||
-      (fileOf(k) == f && !(pawns & AheadRanksMask[strongSide][rankOf(k)])))
+  if (distance(k, q) <= 1 || (fileOf(k) == f && !(pawns & AheadRanksMask[strongSide][rankOf(k)])))
     return ScaleDraw;
   return ScaleNone;
 }
@@ -419,14 +434,13 @@ ScaleFactor Endgame<ScaleFactor, KBPPKB>::rate(const Position& pos) const {
                  : ScaleNone;
     case 1: {
       int rankGap = rankOf(p1) - rankOf(p2) < 0 ? rankOf(p2) - rankOf(p1) : rankOf(p1) - rankOf(p2);
-      if (k == b1 && holds &&
-          (bb == b2 || (weakBishopAttacks & SquareMask[b2]) || rankGap >= 2))
+      if (k == b1 && holds && (bb == b2 || (weakBishopAttacks & SquareMask[b2]) || rankGap >= 2))
         return ScaleDraw;
-      if (k == b2 && holds && (bb == b1 || (weakBishopAttacks & SquareMask[b1])))
-        return ScaleDraw;
+      if (k == b2 && holds && (bb == b1 || (weakBishopAttacks & SquareMask[b1]))) return ScaleDraw;
       return ScaleNone;
     }
-    default: return ScaleNone;
+    default:
+      return ScaleNone;
   }
 }
 

@@ -10,8 +10,26 @@
 #include "board/position.h"
 
 enum EndgameKind : int {
-  MateLoneKing, KBNK, KPK, KRKP, KRKB, KRKN, KQKR, KQKP, KBBKN, KNNK, MinorsOnly,
-  BishopAndPawns, QueenVsRookPawns, KRPKR, KRPPKRP, PawnsOnly, KBPKB, KBPPKB, KBPKN, KNPK,
+  MateLoneKing,
+  KBNK,
+  KPK,
+  KRKP,
+  KRKB,
+  KRKN,
+  KQKR,
+  KQKP,
+  KBBKN,
+  KNNK,
+  MinorsOnly,
+  BishopAndPawns,
+  QueenVsRookPawns,
+  KRPKR,
+  KRPPKRP,
+  PawnsOnly,
+  KBPKB,
+  KBPPKB,
+  KBPKN,
+  KNPK,
   PawnVsPawn
 };
 

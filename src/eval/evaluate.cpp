@@ -22,16 +22,16 @@ constexpr Score MobilityTable[8][32] = {
     {S(-25, -30), S(-11, -16), S(3, -2), S(17, 12), S(31, 26), S(45, 40), S(57, 52), S(65, 60),
      S(71, 65), S(74, 69), S(76, 71), S(78, 73), S(79, 74), S(80, 75), S(81, 76), S(81, 76)},
     {S(-20, -36), S(-14, -19), S(-8, -3), S(-2, 13), S(4, 29), S(10, 46), S(14, 62), S(19, 79),
-     S(23, 95), S(26, 106), S(27, 111), S(28, 114), S(29, 116), S(30, 117), S(31, 118),
-     S(32, 118)},
-    {S(-10, -18), S(-8, -13), S(-6, -7), S(-3, -2), S(-1, 3), S(1, 8), S(3, 13), S(5, 19),
-     S(8, 23), S(10, 27), S(12, 32), S(15, 34), S(16, 35), S(17, 35), S(18, 35), S(20, 35),
-     S(20, 35), S(20, 35), S(20, 35), S(20, 35), S(20, 35), S(20, 35), S(20, 35), S(20, 35),
-     S(20, 35), S(20, 35), S(20, 35), S(20, 35), S(20, 35), S(20, 35), S(20, 35), S(20, 35)},
+     S(23, 95), S(26, 106), S(27, 111), S(28, 114), S(29, 116), S(30, 117), S(31, 118), S(32, 118)},
+    {S(-10, -18), S(-8, -13), S(-6, -7), S(-3, -2), S(-1, 3),  S(1, 8),   S(3, 13),  S(5, 19),
+     S(8, 23),    S(10, 27),  S(12, 32), S(15, 34), S(16, 35), S(17, 35), S(18, 35), S(20, 35),
+     S(20, 35),   S(20, 35),  S(20, 35), S(20, 35), S(20, 35), S(20, 35), S(20, 35), S(20, 35),
+     S(20, 35),   S(20, 35),  S(20, 35), S(20, 35), S(20, 35), S(20, 35), S(20, 35), S(20, 35)},
     {},
     {}};
 
 // Outposts by square seen from the piece owner's side; [0] knights, [1] bishops.
+// clang-format off
 constexpr Value OutpostTable[2][64] = {
     {0, 0, 0,  0,  0,  0,  0, 0,
      0, 0, 0,  0,  0,  0,  0, 0,
@@ -49,6 +49,7 @@ constexpr Value OutpostTable[2][64] = {
      0, 5,  8,  8,  8,  8,  5,  0,
      0, 0,  0,  0,  0,  0,  0,  0,
      0, 0,  0,  0,  0,  0,  0,  0}};
+// clang-format on
 
 // [attacker type][victim type]
 constexpr Score ThreatTable[8][8] = {
@@ -61,8 +62,8 @@ constexpr Score ThreatTable[8][8] = {
     {},
     {}};
 
-constexpr Score PawnThreatPenalty[8] = {S(0, 0),   S(0, 0),   S(56, 70), S(56, 70),
-                                        S(76, 99), S(86, 118), S(0, 0),  S(0, 0)};
+constexpr Score PawnThreatPenalty[8] = {S(0, 0),   S(0, 0),    S(56, 70), S(56, 70),
+                                        S(76, 99), S(86, 118), S(0, 0),   S(0, 0)};
 
 constexpr Score TempoBonus = S(24, 11);
 constexpr Score RookSeventh = S(47, 98);
@@ -83,8 +84,10 @@ constexpr int LowMobilityRecords = 15;
 constexpr Phase EndgamePhaseLimit = 44;
 constexpr Value ValueLimit = 31782;
 
-std::unique_ptr<MaterialInfoTable> MaterialTables[32];
-std::unique_ptr<PawnInfoTable> PawnTables[32];
+// One pair of tables for each search thread id.
+constexpr int EvalTableSlots = 32;
+std::unique_ptr<MaterialInfoTable> MaterialTables[EvalTableSlots];
+std::unique_ptr<PawnInfoTable> PawnTables[EvalTableSlots];
 
 struct PieceTerms {
   Score mobility[2];
@@ -95,7 +98,8 @@ Value clampValue(Value v) { return std::clamp(v, -ValueLimit, ValueLimit); }
 
 // Steps 1-11 of a piece's evaluation; Us's terms go into terms.
 template <Color Us, PieceType Pt>
-void evaluatePieces(const Position& pos, EvalScratch& ei, Bitboard mobilityArea, PieceTerms& terms) {
+void evaluatePieces(const Position& pos, EvalScratch& ei, Bitboard mobilityArea,
+                    PieceTerms& terms) {
   constexpr Color Them = Us ^ 1;
   const Square* list = pos.pieceList(Us, Pt);
   const int pieces = pos.pieceCount(Us, Pt);
@@ -121,7 +125,8 @@ void evaluatePieces(const Position& pos, EvalScratch& ei, Bitboard mobilityArea,
     countKingAttacker(ei, Us, Pt, b);
 
     int count = Pt == Queen ? popCount(b & mobilityArea) : popCountMax15(b & mobilityArea);
-    if (phase <= EndgamePhaseLimit && (count < LowMobilityLimit[Pt] || (SquareMask[s] & BoardEdge)) &&
+    if (phase <= EndgamePhaseLimit &&
+        (count < LowMobilityLimit[Pt] || (SquareMask[s] & BoardEdge)) &&
         ei.lowMobilityEnd < ei.lowMobility + LowMobilityRecords) {
       *ei.lowMobilityEnd++ = {b, Pt, Us, s, count};
       ei.lowMobilityEnd->attacks = 0;
@@ -135,7 +140,8 @@ void evaluatePieces(const Position& pos, EvalScratch& ei, Bitboard mobilityArea,
       if (!(pos.pieces(Them, Pawn) & AttackSpan[Us][s])) {
         Value o = OutpostTable[Pt - Knight][relativeSquare(Us, s)];
         if (o && (ei.attacks[Us][Pawn] & SquareMask[s])) {
-          if (pos.pieces(Them, Knight) || (pos.pieces(Them, Bishop) & SquareColorMask[squareColor(s)]))
+          if (pos.pieces(Them, Knight) ||
+              (pos.pieces(Them, Bishop) & SquareColorMask[squareColor(s)]))
             o += o / 2;
           else
             o = 2 * o + o / 2;
@@ -151,11 +157,13 @@ void evaluatePieces(const Position& pos, EvalScratch& ei, Bitboard mobilityArea,
         Piece ownPawn = makePiece(Us, Pawn);
         if (pos.pieceOn(s + d) == ownPawn) {
           if (!pos.isEmpty(s + d + pawnPush(Us)))
-            score = scoreSub(score, makeScore(2 * mgValue(CorneredBishopPenalty), 2 * egValue(CorneredBishopPenalty)));
+            score = scoreSub(score, makeScore(2 * mgValue(CorneredBishopPenalty),
+                                              2 * egValue(CorneredBishopPenalty)));
           else if (pos.pieceOn(s + 2 * d) == ownPawn)
             score = scoreSub(score, CorneredBishopPenalty);
           else
-            score = scoreSub(score, makeScore(mgValue(CorneredBishopPenalty) / 2, egValue(CorneredBishopPenalty) / 2));
+            score = scoreSub(score, makeScore(mgValue(CorneredBishopPenalty) / 2,
+                                              egValue(CorneredBishopPenalty) / 2));
         }
       }
     }
@@ -169,7 +177,8 @@ void evaluatePieces(const Position& pos, EvalScratch& ei, Bitboard mobilityArea,
       int openFiles = ei.pawns->pawnlessFiles[Us];
       File f = fileOf(s);
       if (openFiles & (1 << f)) {
-        score = scoreAdd(score, (ei.pawns->pawnlessFiles[Them] & (1 << f)) ? RookOpenFile : RookHalfOpenFile);
+        score = scoreAdd(
+            score, (ei.pawns->pawnlessFiles[Them] & (1 << f)) ? RookOpenFile : RookHalfOpenFile);
       } else if (count <= 6) {
         // A rook shut in by its own uncastled king.
         Square k = pos.kingSquare(Us);
@@ -267,11 +276,14 @@ bool noMoveTest(const Position& pos, const EvalScratch& ei) {
   if (ei.attacks[us][King] & ~pos.pieces(us) & ~ei.attacks[them][0]) return false;
   for (PieceType t : {Rook, Bishop, Knight}) {
     if (!(ei.attacks[us][t] & ~pos.pieces(us))) continue;
-    // A single pinned piece may still be stuck if it cannot move along its pin.
+    // A single pinned piece is stuck unless it can move along its pin line,
+    // towards the king or towards (and onto) the pinner.
     if (pos.pieceCount(us, t) != 1) return false;
     Square s = pos.pieceList(us, t)[0];
     if (!(pos.pinned() & SquareMask[s])) return false;
-    if (ei.attacks[us][t] & BetweenMask[s][pos.kingSquare(us)]) return false;
+    Square k = pos.kingSquare(us);
+    for (Bitboard b = ei.attacks[us][t] & ~pos.pieces(us); b;)
+      if (aligned(k, s, popLsb(b))) return false;
   }
   return true;
 }
@@ -303,7 +315,8 @@ Value doEvaluate(const Position& pos, Value& margin, TraceSummary* summary) {
   // Step 1: material, piece-square sum and tempo.
   ei.material = MaterialTables[pos.threadId()]->probe(pos);
   Score imbalance = makeScore(ei.material->imbalance, ei.material->imbalance);
-  Score psqTempo = us == White ? scoreAdd(pos.psqScore(), TempoBonus) : scoreSub(pos.psqScore(), TempoBonus);
+  Score psqTempo =
+      us == White ? scoreAdd(pos.psqScore(), TempoBonus) : scoreSub(pos.psqScore(), TempoBonus);
   Score score = scoreAdd(imbalance, psqTempo);
 
   // Step 2: a specialised endgame function may decide on its own.
@@ -337,7 +350,8 @@ Value doEvaluate(const Position& pos, Value& margin, TraceSummary* summary) {
   Phase phase = ei.material->phase;
   if (phase <= EndgamePhaseLimit) trappedPiecePass(pos, ei, terms.mobility);
   Score mobilityWeight = EvalWeights[WeightMobility];
-  score = scoreAdd(score, weighted(scoreSub(terms.mobility[White], terms.mobility[Black]), mobilityWeight));
+  score = scoreAdd(
+      score, weighted(scoreSub(terms.mobility[White], terms.mobility[Black]), mobilityWeight));
 
   // Step 7: king safety.
   Score king[2] = {evaluateKing(pos, ei, White), evaluateKing(pos, ei, Black)};
@@ -358,13 +372,15 @@ Value doEvaluate(const Position& pos, Value& margin, TraceSummary* summary) {
   if (ei.material->spaceFactor) {
     space[White] = spaceCount(pos, ei, White);
     space[Black] = spaceCount(pos, ei, Black);
-    score = scoreAdd(score, weighted(makeScore((space[White] - space[Black]) * ei.material->spaceFactor, 0),
-                                     EvalWeights[WeightSpace]));
+    score = scoreAdd(
+        score, weighted(makeScore((space[White] - space[Black]) * ei.material->spaceFactor, 0),
+                        EvalWeights[WeightSpace]));
   }
 
   if constexpr (Trace) {
     for (Color c = White; c <= Black; ++c)
-      for (PieceType t = Knight; t <= Queen; ++t) TracedTerms[c][TraceKnights + t - Knight] = terms.byType[c][t];
+      for (PieceType t = Knight; t <= Queen; ++t)
+        TracedTerms[c][TraceKnights + t - Knight] = terms.byType[c][t];
     TracedTerms[White][TraceKingSafety] = king[White];
     TracedTerms[Black][TraceKingSafety] = king[Black];
   }
@@ -375,9 +391,10 @@ Value doEvaluate(const Position& pos, Value& margin, TraceSummary* summary) {
   if (phase <= EndgamePhaseLimit) {
     if (noMoveTest(pos, ei)) return ValueDraw;
 
-    if (sf == ScaleNormal &&
-        ((eg <= -PieceValueMg[Pawn] && pos.nonPawnMaterial(White) && lockedDefender(pos, ei, White)) ||
-         (eg >= PieceValueMg[Pawn] && pos.nonPawnMaterial(Black) && lockedDefender(pos, ei, Black)))) {
+    if (sf == ScaleNormal && ((eg <= -PieceValueMg[Pawn] && pos.nonPawnMaterial(White) &&
+                               lockedDefender(pos, ei, White)) ||
+                              (eg >= PieceValueMg[Pawn] && pos.nonPawnMaterial(Black) &&
+                               lockedDefender(pos, ei, Black)))) {
       Value r = eg > 0 ? (eg - 198) / 16 + 198 : (eg + 198) / 16 - 198;
       return us == White ? r : -r;
     }
@@ -390,8 +407,10 @@ Value doEvaluate(const Position& pos, Value& margin, TraceSummary* summary) {
   }
 
   // Step 11: opposite-coloured bishops.
-  if (phase < PhaseMidgame && pos.pieceCount(White, Bishop) == 1 && pos.pieceCount(Black, Bishop) == 1 &&
-      squareColor(pos.pieceList(White, Bishop)[0]) != squareColor(pos.pieceList(Black, Bishop)[0]) &&
+  if (phase < PhaseMidgame && pos.pieceCount(White, Bishop) == 1 &&
+      pos.pieceCount(Black, Bishop) == 1 &&
+      squareColor(pos.pieceList(White, Bishop)[0]) !=
+          squareColor(pos.pieceList(Black, Bishop)[0]) &&
       sf == ScaleNormal) {
     Value npmW = pos.nonPawnMaterial(White), npmB = pos.nonPawnMaterial(Black);
     Value gap = npmW > npmB ? npmW - npmB : npmB - npmW;
@@ -428,7 +447,9 @@ Value doEvaluate(const Position& pos, Value& margin, TraceSummary* summary) {
 
 }  // namespace
 
-Value evaluate(const Position& pos, Value& margin) { return doEvaluate<false>(pos, margin, nullptr); }
+Value evaluate(const Position& pos, Value& margin) {
+  return doEvaluate<false>(pos, margin, nullptr);
+}
 
 Value evaluateTraced(const Position& pos, Value& margin, TraceSummary& summary) {
   summary = TraceSummary{};
@@ -436,6 +457,7 @@ Value evaluateTraced(const Position& pos, Value& margin, TraceSummary& summary) 
 }
 
 void allocateEvalTables(int threadId) {
+  if (threadId < 0 || threadId >= EvalTableSlots) return;
   if (!MaterialTables[threadId]) MaterialTables[threadId] = std::make_unique<MaterialInfoTable>();
   MaterialTables[threadId]->init();
   if (!PawnTables[threadId]) PawnTables[threadId] = std::make_unique<PawnInfoTable>();

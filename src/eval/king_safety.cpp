@@ -7,6 +7,7 @@
 namespace {
 
 // By square seen from the king owner's side.
+// clang-format off
 constexpr int KingPlacementDanger[64] = {
      2,  0,  2,  5,  5,  2,  0,  2,
      2,  2,  4,  8,  8,  4,  2,  2,
@@ -16,6 +17,7 @@ constexpr int KingPlacementDanger[64] = {
     15, 15, 15, 15, 15, 15, 15, 15,
     15, 15, 15, 15, 15, 15, 15, 15,
     15, 15, 15, 15, 15, 15, 15, 15};
+// clang-format on
 
 constexpr int QueenContactUnits = 6;
 constexpr int RookContactUnits = 4;

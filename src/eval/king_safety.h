@@ -12,7 +12,8 @@ constexpr int KingAttackWeight[8] = {0, 0, 2, 2, 3, 5, 0, 0};
 inline void initKingAttacks(const Position& pos, EvalScratch& ei, Color us) {
   Color them = us ^ 1;
   Bitboard a = ei.attacks[them][King];
-  if (pos.pieceCount(us, Queen) && pos.nonPawnMaterial(us) >= PieceValueMg[Queen] + PieceValueMg[Rook]) {
+  if (pos.pieceCount(us, Queen) &&
+      pos.nonPawnMaterial(us) >= PieceValueMg[Queen] + PieceValueMg[Rook]) {
     ei.kingArea[us] = a | shiftDown(us, a);
     ei.attackerCount[us] = popCountMax15(a & ei.attacks[us][Pawn]) / 2;
   } else {

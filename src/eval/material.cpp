@@ -9,20 +9,14 @@ namespace {
 constexpr int LinearImbalance[6] = {1617, -162, -1172, -190, 105, 26};
 
 constexpr int SameSideImbalance[6][6] = {
-    {7},
-    {39, 2},
-    {35, 271, -4},
-    {7, 25, 4, 7},
-    {-27, -2, 46, 100, 56},
-    {58, 29, 83, 148, -3, -25}};
+    {7}, {39, 2}, {35, 271, -4}, {7, 25, 4, 7}, {-27, -2, 46, 100, 56}, {58, 29, 83, 148, -3, -25}};
 
-constexpr int OtherSideImbalance[6][6] = {
-    {41},
-    {37, 41},
-    {10, 62, 41},
-    {57, 64, 39, 41},
-    {50, 40, 23, -22, 41},
-    {106, 101, 3, 151, 171, 41}};
+constexpr int OtherSideImbalance[6][6] = {{41},
+                                          {37, 41},
+                                          {10, 62, 41},
+                                          {57, 64, 39, 41},
+                                          {50, 40, 23, -22, 41},
+                                          {106, 101, 3, 151, 171, 41}};
 
 constexpr int NoPawnsScale[3] = {6, 12, 32};
 
@@ -57,13 +51,6 @@ Phase MaterialInfoTable::gamePhase(const Position& pos) {
   return (npm - EndgameLimit) * 128 / (MidgameLimit - EndgameLimit);
 }
 
-MaterialInfo* MaterialInfoTable::probe(const Position& pos) const {
-  Key key = pos.materialKey();
-  MaterialInfo* e = slot(key);
-  if (e->key != key) fill(e, pos);
-  return e;
-}
-
 void MaterialInfoTable::fill(MaterialInfo* e, const Position& pos) const {
   Key key = pos.materialKey();
   *e = MaterialInfo{};
@@ -96,7 +83,8 @@ void MaterialInfoTable::fill(MaterialInfo* e, const Position& pos) const {
 
   // Generic scaling rules; later ones may overwrite earlier ones.
   for (Color c = White; c <= Black; ++c)
-    if (pos.nonPawnMaterial(c) == PieceValueMg[Bishop] && count(c, Bishop) == 1 && count(c, Pawn) >= 1)
+    if (pos.nonPawnMaterial(c) == PieceValueMg[Bishop] && count(c, Bishop) == 1 &&
+        count(c, Pawn) >= 1)
       e->scaleFn[c] = &BishopAndPawnsFns[c];
   if (!count(White, Pawn) && npmW == PieceValueMg[Queen] && count(White, Queen) == 1 &&
       npmB == PieceValueMg[Rook] && count(Black, Pawn) >= 1)
@@ -126,8 +114,8 @@ void MaterialInfoTable::fill(MaterialInfo* e, const Position& pos) const {
   }
 
   if (npmW + npmB >= 2 * PieceValueMg[Queen] + 4 * PieceValueMg[Rook] + 2 * PieceValueMg[Knight]) {
-    int minors = count(White, Knight) + count(White, Bishop) + count(Black, Knight) +
-                 count(Black, Bishop);
+    int minors =
+        count(White, Knight) + count(White, Bishop) + count(Black, Knight) + count(Black, Bishop);
     e->spaceFactor = minors * minors;
   }
 
@@ -136,5 +124,6 @@ void MaterialInfoTable::fill(MaterialInfo* e, const Position& pos) const {
     n[c][0] = count(c, Bishop) > 1;
     for (PieceType t = Pawn; t <= Queen; ++t) n[c][t] = count(c, t);
   }
-  e->imbalance = static_cast<int16_t>((imbalanceOf(n[White], n[Black]) - imbalanceOf(n[Black], n[White])) / 16);
+  e->imbalance = static_cast<int16_t>(
+      (imbalanceOf(n[White], n[Black]) - imbalanceOf(n[Black], n[White])) / 16);
 }

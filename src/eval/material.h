@@ -32,7 +32,11 @@ class MaterialInfoTable : public SimpleHash<MaterialInfo, 8192> {
  public:
   // Allocates the entries and builds the registry, each only once.
   void init();
-  MaterialInfo* probe(const Position& pos) const;
+  MaterialInfo* probe(const Position& pos) const {
+    MaterialInfo* e = slot(pos.materialKey());
+    if (e->key != pos.materialKey()) fill(e, pos);
+    return e;
+  }
   static Phase gamePhase(const Position& pos);
 
   ~MaterialInfoTable() override { registry.reset(); }

@@ -153,8 +153,8 @@ Score evaluateUnstoppablePawns(const Position& pos, const EvalScratch& ei) {
 int spaceCount(const Position& pos, const EvalScratch& ei, Color us) {
   Color them = us ^ 1;
   Bitboard pawns = pos.pieces(us, Pawn);
-  Bitboard safe = SpaceArea[us] & ~pawns & ~ei.attacks[them][Pawn] &
-                  (ei.attacks[us][0] | ~ei.attacks[them][0]);
+  Bitboard safe =
+      SpaceArea[us] & ~pawns & ~ei.attacks[them][Pawn] & (ei.attacks[us][0] | ~ei.attacks[them][0]);
   Bitboard behind = pawns;
   behind |= shiftDown(us, behind);
   behind |= shiftDown(us, shiftDown(us, behind));

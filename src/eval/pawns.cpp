@@ -76,12 +76,8 @@ Score evaluatePawns(Color us, const Position& pos, PawnInfo* e) {
 
 }  // namespace
 
-PawnInfo* PawnInfoTable::probe(const Position& pos) const {
-  Key key = pos.pawnKey();
-  PawnInfo* e = slot(key);
-  if (e->key == key) return e;
-
-  e->key = key;
+void PawnInfoTable::fill(PawnInfo* e, const Position& pos) const {
+  e->key = pos.pawnKey();
   e->passed[White] = e->passed[Black] = 0;
   e->shelterKingSquare[White] = e->shelterKingSquare[Black] = NoSquare;
   e->pawnlessFiles[White] = e->pawnlessFiles[Black] = 0xFF;
@@ -90,7 +86,6 @@ PawnInfo* PawnInfoTable::probe(const Position& pos) const {
   Score black = evaluatePawns(Black, pos, e);
   Score white = evaluatePawns(White, pos, e);
   e->score = weighted(scoreSub(white, black), PawnStructureWeight);
-  return e;
 }
 
 // Pawns in front of the king shield it, weighted by how close they stand;

@@ -32,5 +32,12 @@ static_assert(sizeof(PawnInfo) == 72);
 class PawnInfoTable : public SimpleHash<PawnInfo, 16384> {
  public:
   void init() { allocateEntries(); }
-  PawnInfo* probe(const Position& pos) const;
+  PawnInfo* probe(const Position& pos) const {
+    PawnInfo* e = slot(pos.pawnKey());
+    if (e->key != pos.pawnKey()) fill(e, pos);
+    return e;
+  }
+
+ private:
+  void fill(PawnInfo* e, const Position& pos) const;
 };

@@ -51,7 +51,8 @@ std::string traceEvaluation(Position& pos) {
   std::string totals = out.str();
   out.str("");
 
-  out << std::setw(21) << "Eval term " << "|    White    |    Black    |     Total     \n"
+  out << std::setw(21) << "Eval term "
+      << "|    White    |    Black    |     Total     \n"
       << "                     |   MG    EG  |   MG    EG  |   MG     EG   \n"
       << "---------------------+-------------+-------------+---------------\n";
   writeRow(out, "Material, PST, Tempo", TraceMaterialPsq);

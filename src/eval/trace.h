@@ -10,9 +10,20 @@ std::string traceEvaluation(Position& pos);
 
 // Rows recorded by the traced evaluation.
 enum TraceTerm : int {
-  TracePawns = 1, TraceKnights, TraceBishops, TraceRooks, TraceQueens, TraceKingSafety,
-  TraceMaterialPsq = 8, TraceImbalance, TraceMobility, TraceThreats, TracePassedPawns,
-  TraceUnstoppable, TraceSpace, TraceTotal
+  TracePawns = 1,
+  TraceKnights,
+  TraceBishops,
+  TraceRooks,
+  TraceQueens,
+  TraceKingSafety,
+  TraceMaterialPsq = 8,
+  TraceImbalance,
+  TraceMobility,
+  TraceThreats,
+  TracePassedPawns,
+  TraceUnstoppable,
+  TraceSpace,
+  TraceTotal
 };
 
 extern Score TracedTerms[2][16];

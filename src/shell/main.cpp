@@ -4,6 +4,8 @@
 
 #include "board/bitboard.h"
 #include "board/zobrist.h"
+#include "eval/evaluate.h"
+#include "eval/kpk.h"
 #include "search/tables.h"
 #include "shell/bench.h"
 #include "shell/services.h"
@@ -19,7 +21,8 @@ int main(int argc, char* argv[]) {
   initBitboards();
   initZobrist();
   initPieceSquare();
-  // initKpk();           -- KPK bitbase, with the endgame evaluation
+  initKpk();
+  allocateEvalTables(0);
   initSearchTables();
   // initThreads();       -- the worker threads, with the parallel search
 

@@ -4,6 +4,8 @@
 
 #include "board/check.h"
 #include "board/notation.h"
+#include "eval/trace.h"
+#include "eval/weights.h"
 #include "search/driver.h"
 #include "search/limits.h"
 #include "shell/options.h"
@@ -85,6 +87,12 @@ bool key(Position& root, std::istream&) {
   return true;
 }
 
+bool eval(Position& root, std::istream&) {
+  readEvaluationOptions(root.sideToMove());
+  sendOutput(traceEvaluation(root) + "\n");
+  return true;
+}
+
 bool uci(Position&, std::istream&) {
   sendOutput("id name " + engineInfo() + "\nid author " + EngineAuthor + "\n" +
              Options.optionsText() + "\nuciok\n");
@@ -103,7 +111,7 @@ const Command Commands[] = {
     {"perft", perft},
     {"d", display},
     {"flip", flip},
-    // "eval" joins here with the evaluation trace.
+    {"eval", eval},
     {"key", key},
     {"uci", uci},
 };

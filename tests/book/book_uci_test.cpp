@@ -39,8 +39,7 @@ std::string bestmoveLine(const std::vector<std::string>& lines) {
   return "";
 }
 
-// Needs the search driver: enable once "go" searches.
-TEST(BookThroughEngine, DISABLED_GoPlaysBookMoveWithoutSearching) {
+TEST(BookThroughEngine, GoPlaysBookMoveWithoutSearching) {
   TempDir dir;
   const std::string book = dir.file("my book.bin");
   std::filesystem::copy_file(dataPath("games.bin"), book);
@@ -60,7 +59,7 @@ TEST(BookThroughEngine, DISABLED_GoPlaysBookMoveWithoutSearching) {
   EXPECT_EQ(countStartingWith(reply.lines, "info"), 0);
 }
 
-TEST(BookThroughEngine, DISABLED_MissingBookSearchesSilently) {
+TEST(BookThroughEngine, MissingBookSearchesSilently) {
   TempDir dir;
   Reply reply = converse("setoption name Book File value " + dir.file("no book.bin") +
                          "\nposition startpos\ngo depth 2\nquit\n");
@@ -68,6 +67,30 @@ TEST(BookThroughEngine, DISABLED_MissingBookSearchesSilently) {
   EXPECT_EQ(reply.err, "");
   EXPECT_NE(bestmoveLine(reply.lines), "");
   EXPECT_GT(countStartingWith(reply.lines, "info"), 0);
+}
+
+// The book file appears between two searches: the first searches, the
+// second plays from the book.
+TEST(BookThroughEngine, MissingBookIsLookedForAtEverySearch) {
+  TempDir dir;
+  const std::string book = dir.file("later book.bin");
+  EngineProcess engine;
+  engine.send("setoption name Book File value " + book + "\nposition startpos\ngo depth 1\n");
+  std::vector<std::string> lines;
+  for (std::string line; lines.empty() || lines.back().rfind("bestmove", 0) != 0;) {
+    ASSERT_TRUE(engine.readLine(line)) << "no bestmove from the search";
+    lines.push_back(line);
+  }
+  EXPECT_GT(countStartingWith(lines, "info"), 0);
+
+  writeBook(book, {{0x463B96181691FC9CULL, polyglotMove(B2, B3), 1}});
+  engine.send("go depth 1\n");
+  std::string line;
+  ASSERT_TRUE(engine.readLine(line));
+  EXPECT_EQ(line, "bestmove b2b3");
+  engine.send("quit\n");
+  EXPECT_EQ(engine.waitExit(), 0);
+  EXPECT_EQ(engine.errorText(), "");
 }
 
 }  // namespace

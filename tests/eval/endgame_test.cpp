@@ -54,7 +54,7 @@ TEST_F(EndgameTest, EvaluationFunctions) {
       // Queen against a c-pawn on the seventh.
       {"8/8/8/7Q/8/8/2pk4/K7 w - - 0 1", 452 - 8 * 2},
       {"8/8/8/7Q/8/8/2pk4/K7 b - - 0 1", -(452 - 8 * 2)},
-      {"8/8/8/7Q/8/4k3/3p4/K7 w - - 0 1", ValueNone},  // d-pawn: not a drawing file
+      {"8/8/8/7Q/8/4k3/3p4/K7 w - - 0 1", ValueNone},   // d-pawn: not a drawing file
       {"8/8/8/8/8/3k4/2p5/K1Q5 w - - 0 1", ValueNone},  // queen on the promotion square
       {"8/8/8/8/2p5/3k4/8/K6Q w - - 0 1", ValueNone},   // pawn short of the seventh
       // Two bishops against a knight.

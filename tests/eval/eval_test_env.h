@@ -5,19 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "board/bitboard.h"
 #include "board/position.h"
-#include "board/zobrist.h"
 #include "eval/evaluate.h"
 #include "eval/kpk.h"
 #include "eval/weights.h"
 #include "shell/options.h"
+#include "test_tables.h"
 
 inline void initEvalTestEnv() {
   static bool done = [] {
-    initBitboards();
-    initZobrist();
-    initPieceSquare();
+    initBoardTables();
     initKpk();
     allocateEvalTables(0);
     readEvaluationOptions(White);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
 
 #include "eval/trace.h"
 #include "eval_test_env.h"
@@ -64,6 +65,61 @@ class EvaluateTest : public ::testing::Test {
   }
 };
 
+// Random placements with unusual material (many queens or knights, lone
+// kings, pawns everywhere they may stand), kept when the FEN parser accepts
+// them. Under the sanitizers this also checks every table read.
+std::vector<std::string> randomPlacements(int count) {
+  std::mt19937 rng(20261222);
+  const char pieces[] = "PNBRQpnbrq";
+  std::vector<std::string> fens;
+  Position pos;
+  while (static_cast<int>(fens.size()) < count) {
+    char board[64];
+    for (char& c : board) c = 0;
+    auto place = [&](char piece, bool pawn) {
+      for (;;) {
+        int s = rng() % 64;
+        if (board[s] || (pawn && (s < 8 || s >= 56))) continue;
+        board[s] = piece;
+        return;
+      }
+    };
+    place('K', false);
+    place('k', false);
+    int n = rng() % 24;
+    int kind = rng() % 4;  // bias some boards towards one piece type
+    for (int i = 0; i < n; ++i) {
+      char piece = pieces[rng() % 10];
+      if (kind == 1 && rng() % 2) piece = rng() % 2 ? 'Q' : 'q';
+      if (kind == 2 && rng() % 2) piece = rng() % 2 ? 'N' : 'n';
+      if (kind == 3 && rng() % 2) piece = rng() % 2 ? 'P' : 'p';
+      place(piece, piece == 'P' || piece == 'p');
+    }
+    std::string fen;
+    for (int r = 7; r >= 0; --r) {
+      int empty = 0;
+      for (int f = 0; f < 8; ++f) {
+        char c = board[8 * r + f];
+        if (!c) {
+          ++empty;
+          continue;
+        }
+        if (empty) fen += char('0' + empty);
+        empty = 0;
+        fen += c;
+      }
+      if (empty) fen += char('0' + empty);
+      if (r) fen += '/';
+    }
+    fen += rng() % 2 ? " w - - 0 1" : " b - - 0 1";
+    testing::internal::CaptureStdout();  // rejected boards print an error line
+    bool ok = pos.setFromFen(fen, false);
+    testing::internal::GetCapturedStdout();
+    if (ok) fens.push_back(fen);
+  }
+  return fens;
+}
+
 TEST_F(EvaluateTest, StartPositionIsTheTempoBonusForEitherSide) {
   readEvaluationOptions(White);
   EXPECT_EQ(eval("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"), 24);
@@ -75,6 +131,10 @@ TEST_F(EvaluateTest, MirroredPositionsEvaluateAlikeWithDefaultWeights) {
   expectMirrorSymmetry(readFens("eval/symmetry.epd"), false);
   expectMirrorSymmetry(readFens("eval/endgames.epd"), false);
   expectMirrorSymmetry(readFens("eval/symmetry960.epd"), true);
+}
+
+TEST_F(EvaluateTest, RandomPlacementsEvaluateAlikeWhenMirrored) {
+  expectMirrorSymmetry(randomPlacements(3000), false);
 }
 
 TEST_F(EvaluateTest, MirroredPositionsEvaluateAlikeWithChangedWeights) {
@@ -152,8 +212,113 @@ TEST_F(EvaluateTest, EndgamePhaseRules) {
       // Black to move, no queen, king without safe squares, pawns blocked,
       // bishop buried: no move, so a draw.
       {"7k/5K1p/7P/8/8/8/8/N7 b - - 0 1", 0},
+      // A pinned knight never moves: stalemate.
+      {"8/7p/8/8/8/1kb5/1N1n4/K7 w - - 0 1", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(eval(c.fen), c.expected) << c.fen;
+  // A pinned bishop next to its king can still take the pinner.
+  EXPECT_LT(eval("8/7p/8/8/8/1kb5/1B1n4/K7 w - - 0 1"), 0);
+}
+
+TEST_F(EvaluateTest, OppositeColouredBishopsScaleTheEndgame) {
+  struct Case {
+    const char* fen;
+    ScaleFactor scale;
+  } cases[] = {
+      {"7k/4P3/8/8/8/7b/8/K1B5 w - - 0 1", 8},      // bishops and one pawn
+      {"7k/p3P3/8/8/8/7b/P7/K1B5 w - - 0 1", 32},   // bishops and more pawns
+      {"r6k/p3P3/8/8/8/7b/P7/KRB5 w - - 0 1", 50},  // other pieces too
+      {"7k/p3P3/8/8/8/6b1/P7/K1B5 w - - 0 1", 64},  // same-coloured bishops
+  };
+  for (const Case& c : cases) {
+    Position pos;
+    ASSERT_TRUE(pos.setFromFen(c.fen, false)) << c.fen;
+    readEvaluationOptions(White);
+    Value margin;
+    TraceSummary summary;
+    evaluateTraced(pos, margin, summary);
+    ASSERT_TRUE(summary.complete) << c.fen;
+    EXPECT_EQ(summary.scale, c.scale) << c.fen;
+  }
+}
+
+TEST_F(EvaluateTest, RookShutInByItsKing) {
+  struct Case {
+    const char* fen;
+    Score rooks;
+  } cases[] = {
+      {"4k3/p7/8/8/8/6P1/5P1P/5KR1 w - - 0 1", makeScore(-148, 0)},  // mobility 2
+      {"4k3/p7/8/8/8/8/5PPP/4K1R1 w - - 0 1", makeScore(-148, 0)},
+      {"4k3/p7/8/8/8/8/5PPP/4K1R1 w K - 0 1", makeScore(-74, 0)},  // may still castle
+      {"4k3/p7/8/8/8/8/5PP1/4K1R1 w - - 0 1", 0},                  // h-file open
+  };
+  for (const Case& c : cases) {
+    Position pos;
+    ASSERT_TRUE(pos.setFromFen(c.fen, false)) << c.fen;
+    readEvaluationOptions(White);
+    Value margin;
+    TraceSummary summary;
+    evaluateTraced(pos, margin, summary);
+    EXPECT_EQ(TracedTerms[White][TraceRooks], c.rooks) << c.fen;
+  }
+}
+
+TEST_F(EvaluateTest, PassedPawnsAndPawnRaces) {
+  struct Case {
+    const char* fen;
+    TraceTerm term;
+    Score expected;
+  } cases[] = {
+      // Relative ranks 2 and 3 earn the same base (0, 20).
+      {"4k3/8/8/8/8/8/3P4/4K2n w - - 0 1", TracePassedPawns, makeScore(0, 20 * 259 / 256)},
+      {"4k3/8/8/8/8/3P4/8/4K2n w - - 0 1", TracePassedPawns, makeScore(0, 20 * 259 / 256)},
+      // White queens in 5 plies, Black's h-pawn needs 10: (0, 1280 - 5 * 32).
+      {"K7/7p/8/4P3/8/8/8/k7 w - - 0 1", TraceUnstoppable, makeScore(0, 1120)},
+      // With Black's pawn two steps further the race is too close.
+      {"K7/8/8/4P3/8/7p/8/k7 w - - 0 1", TraceUnstoppable, 0},
+      // Locked a-pawns; the e-pawn wins the race unless its path is occupied.
+      {"K7/p7/P7/4P3/8/8/8/7k w - - 0 1", TraceUnstoppable, makeScore(0, 1120)},
+      {"K3k3/p7/P7/4P3/8/8/8/8 w - - 0 1", TraceUnstoppable, 0},
+  };
+  for (const Case& c : cases) {
+    Position pos;
+    ASSERT_TRUE(pos.setFromFen(c.fen, false)) << c.fen;
+    readEvaluationOptions(White);
+    Value margin;
+    TraceSummary summary;
+    evaluateTraced(pos, margin, summary);
+    ASSERT_TRUE(summary.complete) << c.fen;
+    EXPECT_EQ(TracedTerms[White][c.term], c.expected) << c.fen;
+  }
+}
+
+TEST_F(EvaluateTest, CorneredBishopInChess960) {
+  struct Case {
+    const char* fen;
+    bool chess960;
+    Score bishops;
+  } cases[] = {
+      {"4k3/8/8/8/8/1P6/1P6/B3K3 w - - 0 1", true, makeScore(-200, -200)},  // pawn blocked
+      {"4k3/8/8/8/8/2P5/1P6/B3K3 w - - 0 1", true, makeScore(-100, -100)},  // second pawn
+      {"4k3/8/8/8/8/8/1P6/B3K3 w - - 0 1", true, makeScore(-50, -50)},
+      {"4k3/8/8/8/8/1P6/1P6/B3K3 w - - 0 1", false, 0},
+  };
+  for (const Case& c : cases) {
+    Position pos;
+    ASSERT_TRUE(pos.setFromFen(c.fen, c.chess960)) << c.fen;
+    readEvaluationOptions(White);
+    Value margin;
+    TraceSummary summary;
+    evaluateTraced(pos, margin, summary);
+    EXPECT_EQ(TracedTerms[White][TraceBishops], c.bishops) << c.fen;
+  }
+  // The same rule for Black in the h8 corner.
+  Position pos;
+  ASSERT_TRUE(pos.setFromFen("4k2b/6p1/6p1/8/8/8/8/4K3 w - - 0 1", true));
+  Value margin;
+  TraceSummary summary;
+  evaluateTraced(pos, margin, summary);
+  EXPECT_EQ(TracedTerms[Black][TraceBishops], makeScore(-200, -200));
 }
 
 TEST_F(EvaluateTest, LockedPawnChainsEndTheEvaluationEarly) {
@@ -162,9 +327,9 @@ TEST_F(EvaluateTest, LockedPawnChainsEndTheEvaluationEarly) {
     const char* fen;
     bool early;
   } cases[] = {
-      {"4k3/8/8/pppppppp/PPPPPPPP/8/8/4K2N w - - 0 1", true},   // eight pairs
-      {"4k3/8/8/pppppp2/PPPPPP2/8/8/4K2N w - - 0 1", true},     // six pairs
-      {"4k3/8/7p/ppppp3/PPPPP3/7P/8/4K2N w - - 0 1", false},    // five pairs
+      {"4k3/8/8/pppppppp/PPPPPPPP/8/8/4K2N w - - 0 1", true},      // eight pairs
+      {"4k3/8/8/pppppp2/PPPPPP2/8/8/4K2N w - - 0 1", true},        // six pairs
+      {"4k3/8/7p/ppppp3/PPPPP3/7P/8/4K2N w - - 0 1", false},       // five pairs
       {"r3k2r/8/8/pppppp2/PPPPPP2/8/8/R2QK1NR w - - 0 1", false},  // phase above 44
   };
   for (const Case& c : cases) {
@@ -196,9 +361,10 @@ TEST_F(EvaluateTest, TraceTotalsMatchTheEvaluation) {
     // The recorded rows add up to the total, up to the rounding of the
     // separately weighted mobility and space rows.
     Score sum = 0;
-    for (int t : {TraceMaterialPsq, TraceImbalance, TracePawns}) sum = scoreAdd(sum, TracedTerms[White][t]);
-    for (int t : {TraceKnights, TraceBishops, TraceRooks, TraceQueens, TraceKingSafety, TraceThreats,
-                  TracePassedPawns})
+    for (int t : {TraceMaterialPsq, TraceImbalance, TracePawns})
+      sum = scoreAdd(sum, TracedTerms[White][t]);
+    for (int t : {TraceKnights, TraceBishops, TraceRooks, TraceQueens, TraceKingSafety,
+                  TraceThreats, TracePassedPawns})
       sum = scoreAdd(sum, scoreSub(TracedTerms[White][t], TracedTerms[Black][t]));
     Score total = TracedTerms[White][TraceTotal];
     Score rest = scoreSub(total, sum);
@@ -207,6 +373,8 @@ TEST_F(EvaluateTest, TraceTotalsMatchTheEvaluation) {
     bool race = !pos.nonPawnMaterial(White) || !pos.nonPawnMaterial(Black);
     if (race) rest = scoreSub(rest, TracedTerms[White][TraceUnstoppable]);
     rest = scoreSub(rest, scoreAdd(mob, space));
+    EXPECT_EQ(egValue(TracedTerms[White][TraceSpace]), 0);
+    EXPECT_EQ(egValue(TracedTerms[Black][TraceSpace]), 0);
     EXPECT_LE(std::abs(mgValue(rest)), 2) << fen;
     EXPECT_LE(std::abs(egValue(rest)), 2) << fen;
   }

@@ -29,19 +29,17 @@ TEST_F(KpkTest, KnownWinsAndDraws) {
   } cases[] = {
       {A8, A7, C7, White, false},  // the king shuts itself in
       {D5, D4, D7, White, false},  // opposition with White to move
-      {D5, D4, D7, Black, true},
-      {D6, D5, D8, White, true},
-      {D6, D5, D8, Black, true},
+      {D5, D4, D7, Black, true},  {D6, D5, D8, White, true}, {D6, D5, D8, Black, true},
       {E1, B5, G2, White, true},   // the defending king is outside the pawn's square
       {C6, C7, A8, White, true},   // promotion cannot be stopped
       {B6, A6, A8, White, false},  // rook pawn with the king in the corner
-      {B6, A6, A8, Black, false},
-      {D4, D2, D7, White, true},   // king two ranks in front of its pawn
-      {A1, D6, D7, Black, false},  // the undefended pawn falls
+      {B6, A6, A8, Black, false}, {D4, D2, D7, White, true},  // king two ranks in front of its pawn
+      {A1, D6, D7, Black, false},                             // the undefended pawn falls
   };
   for (const Case& c : cases)
     EXPECT_EQ(probeKpk(c.wk, c.p, c.bk, c.stm), c.win)
-        << squareText(c.wk) << " " << squareText(c.p) << " " << squareText(c.bk) << " stm " << c.stm;
+        << squareText(c.wk) << " " << squareText(c.p) << " " << squareText(c.bk) << " stm "
+        << c.stm;
 }
 
 TEST_F(KpkTest, PlacementsWithTwoPiecesOnOneSquareAreNotWins) {

@@ -123,11 +123,11 @@ TEST_F(MaterialTest, PawnlessAdvantageScales) {
     const char* fen;
     int white, black;
   } cases[] = {
-      {"4k3/8/8/3np3/8/8/8/N3K3 w - - 0 1", 64, 64},   // not strictly ahead
-      {"4k3/8/8/3pp3/8/8/8/N3K3 w - - 0 1", 0, 64},    // a knight cannot win
-      {"4k3/8/8/3b4/8/8/8/R3K3 w - - 0 1", 64, 64},    // registered: KRKB
-      {"4k3/8/8/3np3/8/8/8/RB2K3 w - - 0 1", 64, 64},  // ahead by more than a bishop
-      {"4k3/8/3n4/8/8/8/8/1R2K3 w - - 0 1", 64, 64},   // registered: KRKN
+      {"4k3/8/8/3np3/8/8/8/N3K3 w - - 0 1", 64, 64},     // not strictly ahead
+      {"4k3/8/8/3pp3/8/8/8/N3K3 w - - 0 1", 0, 64},      // a knight cannot win
+      {"4k3/8/8/3b4/8/8/8/R3K3 w - - 0 1", 64, 64},      // registered: KRKB
+      {"4k3/8/8/3np3/8/8/8/RB2K3 w - - 0 1", 64, 64},    // ahead by more than a bishop
+      {"4k3/8/3n4/8/8/8/8/1R2K3 w - - 0 1", 64, 64},     // registered: KRKN
       {"4k3/8/3rb3/8/8/8/8/RB2K1B1 w - - 0 1", 32, 64},  // two bishops
       {"4k3/8/3r4/8/8/8/8/RB2K3 w - - 0 1", 12, 64},
       {"4k3/8/3r4/8/8/8/8/RN2K3 w - - 0 1", 6, 64},

@@ -51,7 +51,8 @@ TEST_F(PawnsTest, StructureScores) {
       {"4k3/p7/8/8/8/8/P1P5/4K3 w - - 0 1", -60 * 233 / 256, -52 * 201 / 256},
       // d3 is backward (49, 46), e4 a chain member (14, -1), e5 an opposed
       // isolated pawn (40, 35).
-      {"4k3/8/8/4p3/4P3/3P4/8/4K3 w - - 0 1", (-49 + 14 + 40) * 233 / 256, (-46 - 1 + 35) * 201 / 256},
+      {"4k3/8/8/4p3/4P3/3P4/8/4K3 w - - 0 1", (-49 + 14 + 40) * 233 / 256,
+       (-46 - 1 + 35) * 201 / 256},
       // Doubled pawns: (23, 48) for the rear one, on top of both being isolated.
       {"4k3/8/8/8/4P3/4P3/8/4K3 w - - 0 1", -(23 + 2 * 60) * 233 / 256, -(48 + 2 * 52) * 201 / 256},
   };
