@@ -460,10 +460,13 @@ Move iterativeDeepening(Position& pos, const SearchMoves& searchMoves, Move& pon
 
   if (skillEnabled) {
     if (skillMove == NoMove) pickSkillMove();
-    ponder = skillPonder;
-    return skillMove;
+    if (skillMove != NoMove) {
+      ponder = skillPonder;
+      return skillMove;
+    }
   }
-  // No iteration ran (a depth limit below 1): still answer with a legal move.
+  // No iteration ran (a depth limit below 1), or none finished a move for
+  // the skill pick: still answer with a legal move.
   if (bestMove == NoMove) bestMove = RootMoveList[0].pv[0];
   ponder = ponderMove;
   return bestMove;

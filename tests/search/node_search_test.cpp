@@ -94,4 +94,37 @@ TEST_F(NodeSearchTest, MatedAndStalemateNodes) {
   EXPECT_EQ(quiescence<PV>(pos, ss, -100, 100, DepthZero), 0);
 }
 
+TEST_F(NodeSearchTest, QuiescenceStandPatStoresOnlyTheEvaluation) {
+  setUp(Middlegame);
+  Value v = quiescence<NonPV>(pos, ss, -5001, -5000, DepthZero);
+  EXPECT_EQ(v, ss->eval);
+  TranspositionEntry e;
+  ASSERT_TRUE(TT.probe(pos.key(), e));
+  EXPECT_EQ(e.bound, BOUND_NONE);
+  EXPECT_EQ(e.depth, DepthNone);
+  EXPECT_EQ(e.value, ValueNone);
+  EXPECT_EQ(e.staticEval, v);
+}
+
+TEST_F(NodeSearchTest, QuiescenceEntryDepths) {
+  struct Case {
+    const char* fen;
+    Depth depth, stored;
+  } cases[] = {{Middlegame, DepthZero, DepthQsChecks},
+               {Middlegame, DepthQsChecks, DepthQsChecks},
+               {Middlegame, DepthQsNoChecks, DepthQsNoChecks},
+               {Middlegame, -8, DepthQsNoChecks},
+               // In check: always the checking depth.
+               {"rnbqkbnr/ppppp1pp/8/5p1Q/4P3/8/PPPP1PPP/RNB1KBNR b KQkq - 1 2", -8, DepthQsChecks}};
+  for (const Case& c : cases) {
+    setUp(c.fen);
+    TT.clear();
+    quiescence<NonPV>(pos, ss, 29999, 30000, c.depth);
+    TranspositionEntry e;
+    ASSERT_TRUE(TT.probe(pos.key(), e)) << c.fen;
+    EXPECT_EQ(e.depth, c.stored) << c.fen << " " << c.depth;
+    EXPECT_EQ(e.bound, BOUND_UPPER);
+  }
+}
+
 }  // namespace

@@ -153,9 +153,13 @@ TEST_F(PlayTest, SearchMovesRestrictTheRoot) {
   EXPECT_TRUE(best == "a2a3" || best == "h2h3") << best;
 }
 
-TEST_F(PlayTest, NegativeDepthStillAnswersWithALegalMove) {
-  std::vector<std::string> out = run("go depth -5");
-  EXPECT_NE(moveFromUci(root, bestMoveOf(out)), NoMove);
+TEST_F(PlayTest, SearchesCutShortStillAnswerWithALegalMove) {
+  for (const char* skill : {"20", "0"})
+    for (const char* go : {"go depth -5", "go nodes -5", "go movetime -1"}) {
+      run(std::string("setoption name Skill Level value ") + skill);
+      std::vector<std::string> out = run(go);
+      EXPECT_NE(moveFromUci(root, bestMoveOf(out)), NoMove) << go << " skill " << skill;
+    }
 }
 
 TEST_F(PlayTest, NodeLimitedSearchIsRepeatable) {
