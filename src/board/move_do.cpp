@@ -3,6 +3,7 @@
 // unmaking only restores the board and unlinks the record.
 #include "board/check.h"
 #include "board/zobrist.h"
+#include "eval/evaluate.h"
 #include "search/tt.h"
 
 void Position::removeFromList(Color c, PieceType pt, Square s) {
@@ -123,6 +124,8 @@ void Position::doMove(Move m, PositionState& ns, const CheckContext& ci, bool gi
       ns.nonPawnMaterial[us] += PieceValueMg[pr];
     }
   }
+
+  prefetchEvalEntries(threadId_, ns.pawnKey, ns.materialKey);
 
   ns.psqScore =
       scoreAdd(ns.psqScore, scoreSub(PieceSquareScore[piece][to], PieceSquareScore[piece][from]));

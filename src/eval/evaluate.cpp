@@ -463,3 +463,15 @@ void allocateEvalTables(int threadId) {
   if (!PawnTables[threadId]) PawnTables[threadId] = std::make_unique<PawnInfoTable>();
   PawnTables[threadId]->init();
 }
+
+void prefetchEvalEntries(int threadId, Key pawnKey, Key materialKey) {
+  const MaterialInfoTable* m = MaterialTables[threadId].get();
+  const PawnInfoTable* p = PawnTables[threadId].get();
+  if (!m || !p) return;
+  const char* pe = reinterpret_cast<const char*>(p->slot(pawnKey));
+  const char* me = reinterpret_cast<const char*>(m->slot(materialKey));
+  __builtin_prefetch(pe, 0, 0);
+  __builtin_prefetch(pe + 64, 0, 0);
+  __builtin_prefetch(me, 0, 0);
+  __builtin_prefetch(me + 64, 0, 0);
+}

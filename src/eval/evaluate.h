@@ -10,3 +10,7 @@ Value evaluate(const Position& pos, Value& margin);
 // for a thread id (0..31). Prints "Failed to allocate <n> bytes for hash
 // table." on standard error and exits with code 1 when memory is short.
 void allocateEvalTables(int threadId);
+
+// Cache hints for the pawn and material entries the next evaluation of a
+// thread will read; changes nothing.
+void prefetchEvalEntries(int threadId, Key pawnKey, Key materialKey);
