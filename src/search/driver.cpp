@@ -171,14 +171,7 @@ Value searchRoot(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
   const Color them = us ^ 1;
 
   // Setup as for any node, without draw, ply-limit or mate-distance tests.
-  ss->ply = (ss - 1)->ply + 1;
-  ss->currentMove = NoMove;
-  (ss + 1)->excludedMove = NoMove;
-  (ss + 1)->skipNullMove = false;
-  (ss + 1)->threatFlag = false;
-  (ss + 1)->reduction = 0;
-  (ss + 2)->mateKiller = NoMove;
-  (ss + 2)->killers[0] = (ss + 2)->killers[1] = NoMove;
+  clearChildRecords(ss);
   Value bestValue = -ValueInfinite;
   Move bestMove = NoMove;
   int moveCount = 0;
@@ -195,10 +188,7 @@ Value searchRoot(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
   // the transposition move.
   const Key key = pos.key();
   TranspositionEntry e;
-  bool found = TT.probe(key, e);
-  if (found && (inCheck ? (e.staticEval != ValueNone || e.staticEvalMargin != ValueNone)
-                        : (e.staticEval == ValueNone || e.staticEvalMargin == ValueNone)))
-    found = false;
+  const bool found = TT.probe(key, e) && evalMatchesCheck(e, inCheck);
   const Move ttMove = RootMoveList[0].pv[0];
   if (inCheck)
     ss->eval = ss->evalMargin = ValueNone;

@@ -1,4 +1,5 @@
 #include "search/quiescence.h"
+#include "search/search.h"
 
 #include "board/check.h"
 #include "eval/evaluate.h"
@@ -55,17 +56,8 @@ Value quiescence(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
   // Step 4. Transposition lookup
   const Key key = pos.key();
   TranspositionEntry e;
-  bool found = TT.probe(key, e);
-  Move ttMove = NoMove;
-  if (found && e.move != NoMove) {
-    if (pos.isPseudoLegal(e.move))
-      ttMove = e.move;
-    else
-      found = false;
-  }
-  if (found && (inCheck ? (e.staticEval != ValueNone || e.staticEvalMargin != ValueNone)
-                        : (e.staticEval == ValueNone || e.staticEvalMargin == ValueNone)))
-    found = false;
+  Move ttMove;
+  bool found = probeEntry(pos, key, inCheck, e, ttMove);
 
   // Step 5. Transposition cutoff (NonPV only)
   if (!PvNode && found && e.value != ValueNone && entryCutsOff(e, ttDepth, beta, ss->ply)) {

@@ -68,14 +68,7 @@ Value searchNode(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
   const Color them = us ^ 1;
 
   // Step 1. Node setup
-  ss->ply = (ss - 1)->ply + 1;
-  ss->currentMove = NoMove;
-  (ss + 1)->excludedMove = NoMove;
-  (ss + 1)->skipNullMove = false;
-  (ss + 1)->threatFlag = false;
-  (ss + 1)->reduction = 0;
-  (ss + 2)->mateKiller = NoMove;
-  (ss + 2)->killers[0] = (ss + 2)->killers[1] = NoMove;
+  clearChildRecords(ss);
   Value bestValue = -ValueInfinite;
   Move bestMove = NoMove;
   int moveCount = 0;
@@ -105,17 +98,8 @@ Value searchNode(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
   const Move excludedMove = ss->excludedMove;
   const Key key = excludedMove ? pos.key() ^ Key(excludedMove) ^ ZobExclusion : pos.key();
   TranspositionEntry e;
-  bool found = TT.probe(key, e);
-  Move ttMove = NoMove;
-  if (found && e.move != NoMove) {
-    if (pos.isPseudoLegal(e.move))
-      ttMove = e.move;
-    else
-      found = false;
-  }
-  if (found && (inCheck ? (e.staticEval != ValueNone || e.staticEvalMargin != ValueNone)
-                        : (e.staticEval == ValueNone || e.staticEvalMargin == ValueNone)))
-    found = false;
+  Move ttMove;
+  bool found = probeEntry(pos, key, inCheck, e, ttMove);
 
   // Step 6. Transposition cutoff
   if (found && e.value != ValueNone &&

@@ -4,6 +4,7 @@
 #include "board/position.h"
 #include "search/plystate.h"
 #include "search/tables.h"
+#include "search/tt.h"
 
 // Preconditions: alpha < beta, beta == alpha + 1 for NonPV, depth >= OnePly;
 // the move that led here is in (ss - 1)->currentMove and a PV node's ss->pv
@@ -14,6 +15,42 @@ Value searchNode(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
 // searchNode, or the quiescence search at DepthZero when depth < OnePly.
 template <NodeKind Kind>
 Value searchOrQuiesce(Position& pos, PlyState* ss, Value alpha, Value beta, Depth depth);
+
+// Node setup: clears what the children and grandchildren of ss will read.
+inline void clearChildRecords(PlyState* ss) {
+  ss->ply = (ss - 1)->ply + 1;
+  ss->currentMove = NoMove;
+  (ss + 1)->excludedMove = NoMove;
+  (ss + 1)->skipNullMove = false;
+  (ss + 1)->threatFlag = false;
+  (ss + 1)->reduction = 0;
+  (ss + 2)->mateKiller = NoMove;
+  (ss + 2)->killers[0] = (ss + 2)->killers[1] = NoMove;
+}
+
+// An entry is usable only when its cached evaluation fits the check status:
+// both halves none in check, neither none out of check.
+inline bool evalMatchesCheck(const TranspositionEntry& e, bool inCheck) {
+  return inCheck ? e.staticEval == ValueNone && e.staticEvalMargin == ValueNone
+                 : e.staticEval != ValueNone && e.staticEvalMargin != ValueNone;
+}
+
+// Probes the table and copies the entry. A move that is not pseudo-legal
+// here (a key collision or a half-written entry) discards the whole entry;
+// an entry whose cached evaluation does not fit the check status is dropped
+// but its move is kept.
+inline bool probeEntry(const Position& pos, Key key, bool inCheck, TranspositionEntry& e,
+                       Move& ttMove) {
+  ttMove = NoMove;
+  bool found = TT.probe(key, e);
+  if (found && e.move != NoMove) {
+    if (pos.isPseudoLegal(e.move))
+      ttMove = e.move;
+    else
+      found = false;
+  }
+  return found && evalMatchesCheck(e, inCheck);
+}
 
 // Helpers shared with the root search.
 inline bool madeByKing(const Position& pos, Move m) {
