@@ -167,8 +167,6 @@ std::string infoLine(const RootMoveInfo& rm, int depth, Value alpha, Value beta,
 
 Value searchRoot(Position& pos, PlyState* ss, Value alpha, Value beta, Depth depth) {
   const bool chess960 = pos.chess960();
-  const Color us = pos.sideToMove();
-  const Color them = us ^ 1;
 
   // Setup as for any node, without draw, ply-limit or mate-distance tests.
   clearChildRecords(ss);
@@ -230,24 +228,12 @@ Value searchRoot(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
 
     (ss + 1)->pv = nullptr;
     const bool isPvMove = moveCount <= multiPV || depth < 3;  // every move at iteration 1
-    const Square from = moveFrom(x);
-    const PieceType moverType = typeOf(pos.pieceOn(from));
     const bool givesCheck = pos.givesCheck(x, ci);
     const bool captureOrPromotion = pos.isCaptureOrPromotion(x);
     bool dangerous = false;
     Depth ext = moveExtension(pos, PV, x, captureOrPromotion, givesCheck, dangerous);
-    const Move p1 = (ss - 1)->currentMove;
-    if (moverType == King && ss->eval < beta && pos.nonPawnMaterial(us) < PieceValueMg[Queen] &&
-        pos.nonPawnMaterial(them) < 3791 && (p1 == NullMove || !madeByKing(pos, p1)) &&
-        kingEntersNewZone(pos, us, x)) {
-      dangerous = true;
-      ext = isPvMove ? 2 : 1;
-    }
-    if (persistent != 0 && depth + (ss - 1)->reduction >= 40 && ext < 2 && givesCheck &&
-        pos.nonPawnMaterial(us) <= 1672 &&
-        pos.nonPawnMaterial(them) - pos.nonPawnMaterial(us) >= PieceValueMg[Knight] &&
-        pos.seeSign(x) >= 0)
-      ext = 2;
+    extendKingWalkAndCheck(pos, ss, x, beta, depth, givesCheck, persistent, isPvMove, dangerous,
+                           ext);
 
     ss->currentMove = x;
     const Depth newDepth = depth - OnePly + ext;

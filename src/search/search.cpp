@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr Value QueenAndRookMaterial = 3791;  // a queen plus a rook and a minor, roughly
 
 template <NodeKind Kind>
 inline Value childSearch(Position& pos, PlyState* ss, Value alpha, Value beta, Depth depth) {
@@ -398,19 +397,10 @@ Value searchNode(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
     bool dangerous = false;
     Depth ext = moveExtension(pos, Kind, x, captureOrPromotion, givesCheck, dangerous);
 
-    // Step 17.6. King walk into new squares in the endgame
-    if (moverType == King && ss->eval < beta && ourMaterial < PieceValueMg[Queen] &&
-        theirMaterial < QueenAndRookMaterial && (p1 == NullMove || !madeByKing(pos, p1)) &&
-        kingEntersNewZone(pos, us, x)) {
-      dangerous = true;
-      ext = PvNode && isFirstMove ? 2 : 1;
-    }
-
-    // Step 17.7. Checks while defending a lost-looking ending
-    if (persistent != 0 && depth + (ss - 1)->reduction >= 40 && ext < 2 && givesCheck &&
-        ourMaterial <= 1672 && theirMaterial - ourMaterial >= PieceValueMg[Knight] &&
-        pos.seeSign(x) >= 0)
-      ext = 2;
+    // Step 17.6-7. King walk into new squares in the endgame; checks while
+    // defending a lost-looking ending
+    extendKingWalkAndCheck(pos, ss, x, beta, depth, givesCheck, persistent, PvNode && isFirstMove,
+                           dangerous, ext);
 
     // Step 17.8. Singular extension
     if (singularNode && x == e.move && ext < 2) {

@@ -52,7 +52,6 @@ inline bool probeEntry(const Position& pos, Key key, bool inCheck, Transposition
   return found && evalMatchesCheck(e, inCheck);
 }
 
-// Helpers shared with the root search.
 inline bool madeByKing(const Position& pos, Move m) {
   return isRealMove(m) &&
          (moveKind(m) == MoveCastling || typeOf(pos.pieceOn(moveTo(m))) == King);
@@ -60,6 +59,32 @@ inline bool madeByKing(const Position& pos, Move m) {
 inline bool isPawnMove(const Position& pos, Move m) {
   return typeOf(pos.pieceOn(moveFrom(m))) == Pawn;
 }
+
+constexpr Value QueenAndRookMaterial = 3791;  // a queen, a rook and a little more
+
+// The extensions every move loop applies after moveExtension: a king walking
+// into squares it has not reached before in the endgame (first says whether
+// it gets the larger PV amount), and a safe check while defending an ending
+// that looks lost when iterative deepening keeps seeing a large score.
+inline void extendKingWalkAndCheck(const Position& pos, const PlyState* ss, Move x, Value beta,
+                                   Depth depth, bool givesCheck, Value persistent, bool first,
+                                   bool& dangerous, Depth& ext) {
+  const Color us = pos.sideToMove(), them = us ^ 1;
+  const Value ours = pos.nonPawnMaterial(us), theirs = pos.nonPawnMaterial(them);
+  const Move p1 = (ss - 1)->currentMove;
+  if (typeOf(pos.pieceOn(moveFrom(x))) == King && ss->eval < beta &&
+      ours < PieceValueMg[Queen] && theirs < QueenAndRookMaterial &&
+      (p1 == NullMove || !madeByKing(pos, p1)) && kingEntersNewZone(pos, us, x)) {
+    dangerous = true;
+    ext = first ? 2 : 1;
+  }
+  if (persistent != 0 && depth + (ss - 1)->reduction >= 40 && ext < 2 && givesCheck &&
+      ours <= 1672 && theirs - ours >= PieceValueMg[Knight] && pos.seeSign(x) >= 0)
+    ext = 2;
+}
+
+// Helpers shared with the root search.
+
 // Shifts a quiet cutoff move into the killers, rewards it and penalises the
 // first penalizedCount quiet moves searched before it.
 void learnFromCutoff(const Position& pos, PlyState* ss, Move bestMove, Depth depth,

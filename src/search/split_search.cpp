@@ -10,12 +10,6 @@
 #include "search/search.h"
 #include "search/threads.h"
 
-namespace {
-
-constexpr Value QueenAndRookMaterial = 3791;  // a queen plus a rook and a minor, roughly
-
-}  // namespace
-
 // The lock is held at the top of every iteration and on leaving; moves are
 // searched without it.
 template <NodeKind Kind>
@@ -23,8 +17,6 @@ Value searchSplitPoint(Position& pos, PlyState* ss, Value alpha, Value beta, Dep
   constexpr bool PvNode = Kind == PV;
   SplitPoint* sp = ss->splitPoint;
   const int threadId = pos.threadId();
-  const Color us = pos.sideToMove();
-  const Color them = us ^ 1;
 
   // Step 1. Setup: the master has done everything before the move loop
   ss->ply = (ss - 1)->ply + 1;
@@ -32,8 +24,6 @@ Value searchSplitPoint(Position& pos, PlyState* ss, Value alpha, Value beta, Dep
   const Value futilityBase = ss->eval + ss->evalMargin;
   const bool inCheck = pos.inCheck();
   const Move p1 = (ss - 1)->currentMove;
-  const Value ourMaterial = pos.nonPawnMaterial(us);
-  const Value theirMaterial = pos.nonPawnMaterial(them);
   const Value persistent = persistentScore.load(std::memory_order_relaxed);
   const Value stable = stableScore.load(std::memory_order_relaxed);
   CheckContext ci(pos);
@@ -52,7 +42,6 @@ Value searchSplitPoint(Position& pos, PlyState* ss, Value alpha, Value beta, Dep
     const bool isFirstMove = PvNode && moveCount == 1;
 
     const Square from = moveFrom(x), to = moveTo(x);
-    const PieceType moverType = typeOf(pos.pieceOn(from));
 
     // Step 2.4. Check, extensions, king walk and the check extension of
     // lost-looking endings, as in the node search
@@ -60,16 +49,8 @@ Value searchSplitPoint(Position& pos, PlyState* ss, Value alpha, Value beta, Dep
     const bool captureOrPromotion = pos.isCaptureOrPromotion(x);
     bool dangerous = false;
     Depth ext = moveExtension(pos, Kind, x, captureOrPromotion, givesCheck, dangerous);
-    if (moverType == King && ss->eval < beta && ourMaterial < PieceValueMg[Queen] &&
-        theirMaterial < QueenAndRookMaterial && (p1 == NullMove || !madeByKing(pos, p1)) &&
-        kingEntersNewZone(pos, us, x)) {
-      dangerous = true;
-      ext = PvNode && isFirstMove ? 2 : 1;
-    }
-    if (persistent != 0 && depth + (ss - 1)->reduction >= 40 && ext < 2 && givesCheck &&
-        ourMaterial <= 1672 && theirMaterial - ourMaterial >= PieceValueMg[Knight] &&
-        pos.seeSign(x) >= 0)
-      ext = 2;
+    extendKingWalkAndCheck(pos, ss, x, beta, depth, givesCheck, persistent, PvNode && isFirstMove,
+                           dangerous, ext);
 
     ss->currentMove = x;
     const Depth newDepth = depth - OnePly + ext;
