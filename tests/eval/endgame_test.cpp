@@ -7,20 +7,7 @@
 
 namespace {
 
-class EndgameTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    initEvalTestEnv();
-    table.init();
-  }
-  const MaterialInfo& probe(const std::string& fen) {
-    EXPECT_TRUE(pos.setFromFen(fen, false)) << fen;
-    return *table.probe(pos);
-  }
-
-  MaterialInfoTable table;
-  Position pos;
-};
+using EndgameTest = MaterialTableTest;
 
 // Evaluation functions return the value for the side to move.
 TEST_F(EndgameTest, EvaluationFunctions) {

@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "board/position.h"
+#include "eval/material.h"
 #include "eval/evaluate.h"
 #include "eval/kpk.h"
 #include "eval/weights.h"
@@ -38,3 +41,19 @@ inline Value evalForSideToMove(const Position& pos) {
   Value margin;
   return evaluate(pos, margin);
 }
+
+// A fresh material table of its own, probed with positions set up from FEN.
+class MaterialTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    initEvalTestEnv();
+    table.init();
+  }
+  const MaterialInfo& probe(const std::string& fen) {
+    EXPECT_TRUE(pos.setFromFen(fen, false)) << fen;
+    return *table.probe(pos);
+  }
+
+  MaterialInfoTable table;
+  Position pos;
+};

@@ -11,20 +11,7 @@ bool isKind(const B* p) {
   return dynamic_cast<const E*>(p) != nullptr;
 }
 
-class MaterialTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    initEvalTestEnv();
-    table.init();
-  }
-  const MaterialInfo& probe(const std::string& fen) {
-    EXPECT_TRUE(pos.setFromFen(fen, false)) << fen;
-    return *table.probe(pos);
-  }
-
-  MaterialInfoTable table;
-  Position pos;
-};
+using MaterialTest = MaterialTableTest;
 
 TEST_F(MaterialTest, StartPosition) {
   const MaterialInfo& e = probe("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
