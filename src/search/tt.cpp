@@ -2,7 +2,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 TranspositionTable TT;
 
@@ -30,6 +35,22 @@ TranspositionEntry unpack(uint64_t w0, uint64_t w1) {
   return e;
 }
 
+// On cache-line boundaries a probe touches one line, not two. Large tables
+// also ask for huge pages, so that a probe rarely misses the TLB as well as
+// the cache. Zero bytes are valid empty slots.
+TranspositionTable::Cluster* allocateClusters(uint64_t n) {
+  constexpr size_t HugePage = size_t(2) << 20;
+  const size_t bytes = n * sizeof(TranspositionTable::Cluster);
+  const size_t alignment = bytes >= HugePage ? HugePage : sizeof(TranspositionTable::Cluster);
+  void* p = std::aligned_alloc(alignment, bytes);
+  if (!p) return nullptr;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  if (alignment == HugePage) madvise(p, bytes, MADV_HUGEPAGE);
+#endif
+  std::memset(p, 0, bytes);
+  return static_cast<TranspositionTable::Cluster*>(p);
+}
+
 }  // namespace
 
 TranspositionTable::~TranspositionTable() { std::free(clusters_); }
@@ -41,8 +62,7 @@ void TranspositionTable::setSize(int megabytes) {
   std::free(clusters_);
   clusters_ = nullptr;
   clusterCount_ = n;
-  // calloc hands back zero bytes, which are valid empty slots.
-  clusters_ = static_cast<Cluster*>(std::calloc(n, sizeof(Cluster)));
+  clusters_ = allocateClusters(n);
   if (!clusters_) {
     std::fprintf(stderr, "Failed to allocate %d MB for transposition table.\n", megabytes);
     std::exit(1);

@@ -51,9 +51,8 @@ class TranspositionTable {
 
   void prefetch(Key key) const {
     if (!clusters_) return;
-    const char* addr = reinterpret_cast<const char*>(clusterOf(key));
-    __builtin_prefetch(addr, 0, 0);
-    __builtin_prefetch(addr + 64, 0, 0);
+    // A cluster is one aligned cache line.
+    __builtin_prefetch(clusterOf(key), 0, 0);
   }
 
   [[nodiscard]] uint64_t clusterCount() const { return clusterCount_; }
@@ -65,7 +64,7 @@ class TranspositionTable {
     std::atomic<uint64_t> word0;  // key32 | move << 32 | bound << 48 | generation << 56
     std::atomic<uint64_t> word1;  // value | depth << 16 | staticEval << 32 | margin << 48
   };
-  struct Cluster {
+  struct alignas(64) Cluster {
     Slot slot[4];
   };
 
