@@ -7,17 +7,18 @@
 
 GoLimits SearchLimits;
 int32_t searchStartTime = 0;
-std::atomic<bool> stopRequest{false};
 bool quitRequest = false;
 bool stopOnPonderhit = false;
-int32_t nodesSincePoll = 0;
 int32_t NodesBetweenPolls = 30000;
 bool firstRootMove = false;
 bool aspirationFailLow = false;
-std::atomic<int32_t> persistentScore{0};
-std::atomic<int32_t> stableScore{ValueNone};
-std::atomic<bool> drawInWindow{false};
 int32_t lastInfoTime = 0;
+
+alignas(64) std::atomic<bool> stopRequest{false};
+alignas(64) std::atomic<int32_t> persistentScore{0};
+alignas(64) std::atomic<int32_t> stableScore{ValueNone};
+alignas(64) std::atomic<bool> drawInWindow{false};
+PollCounter nodesSincePoll;
 
 namespace {
 
@@ -32,7 +33,7 @@ int32_t elapsedMs() {
 void beginSearchControl(const GoLimits& limits) {
   aspirationFailLow = quitRequest = stopOnPonderhit = false;
   requestStop(false);
-  nodesSincePoll = 0;
+  nodesSincePoll.count = 0;
   int32_t now = nowMs();
   if (now != 0) searchStartTime = now;
   SearchLimits = limits;

@@ -9,12 +9,19 @@
 #include "board/position.h"
 #include "search/limits.h"
 
+// Every search thread reads the flags below at every node, while the main
+// thread counts its nodes at every node: the counter and each flag get cache
+// lines of their own, or the counting would evict the flags from every core.
+struct alignas(64) PollCounter {
+  int32_t count = 0;
+};
+
 extern GoLimits SearchLimits;  // its ponder field is the current ponder mode
 extern int32_t searchStartTime;
 extern std::atomic<bool> stopRequest;
 extern bool quitRequest;
 extern bool stopOnPonderhit;
-extern int32_t nodesSincePoll;
+extern PollCounter nodesSincePoll;
 extern int32_t NodesBetweenPolls;
 extern bool firstRootMove;
 extern bool aspirationFailLow;

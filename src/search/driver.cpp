@@ -177,8 +177,8 @@ Value searchRoot(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
   const bool inCheck = pos.inCheck();
   const int ply = ss->ply;
 
-  if (++nodesSincePoll > NodesBetweenPolls) {
-    nodesSincePoll = 0;
+  if (++nodesSincePoll.count > NodesBetweenPolls) {
+    nodesSincePoll.count = 0;
     pollSearch(pos);
   }
 

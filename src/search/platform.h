@@ -4,6 +4,7 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -53,3 +54,34 @@ class AutoResetEvent {
 // One step of a spin wait: tells the processor, then the scheduler, that
 // this thread only waits, so the threads with work get the cores.
 void spinPause();
+
+// A lock for critical sections of a few hundred instructions that several
+// busy threads contend for: a waiter spins instead of sleeping in the kernel,
+// which would cost it far more than the wait itself. A waiter that has spun
+// for long yields, in case the holder has lost its core (more threads than
+// cores).
+class SpinLock {
+ public:
+  void lock() {
+    int spins = 0;
+    while (locked.exchange(true, std::memory_order_acquire))
+      while (locked.load(std::memory_order_relaxed))
+        if (++spins < 1000)
+          cpuPause();
+        else
+          spinPause();
+  }
+  bool try_lock() {
+    return !locked.load(std::memory_order_relaxed) &&
+           !locked.exchange(true, std::memory_order_acquire);
+  }
+  void unlock() { locked.store(false, std::memory_order_release); }
+
+ private:
+  static void cpuPause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+  std::atomic<bool> locked{false};
+};

@@ -79,8 +79,8 @@ Value searchNode(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
   const Move p2 = (ss - 2)->currentMove;
 
   // Step 2. Polling, main thread only
-  if (threadId == 0 && ++nodesSincePoll > NodesBetweenPolls) {
-    nodesSincePoll = 0;
+  if (threadId == 0 && ++nodesSincePoll.count > NodesBetweenPolls) {
+    nodesSincePoll.count = 0;
     pollSearch(pos);
   }
 

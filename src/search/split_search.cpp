@@ -30,7 +30,7 @@ Value searchSplitPoint(Position& pos, PlyState* ss, Value alpha, Value beta, Dep
   Move childPv[PvNode ? MaxPly + 2 : 1];
 
   // Step 2. Move loop
-  std::unique_lock<std::mutex> held(sp->lock);
+  std::unique_lock<SpinLock> held(sp->lock);
   Value bestValue = sp->bestValue.load(std::memory_order_relaxed);
   while (bestValue < beta) {
     // Step 2.1-2.3. The next move, unless a split point above has been cut off

@@ -129,7 +129,7 @@ bool split(Position& pos, PlyState* ss, Value& alpha, Value beta, Value& bestVal
   const int active = activeThreadCount();
 
   // Step 1. Under the pool's lock the availability is certain
-  std::unique_lock<std::mutex> poolLock(Pool.lock);
+  std::unique_lock<SpinLock> poolLock(Pool.lock);
   const int used = mt.activeSplitPoints.load(std::memory_order_relaxed);
   if (used == MaxActiveSplitPoints || !availableThreadExists(master)) return false;
 

@@ -34,14 +34,17 @@ struct alignas(64) SplitPoint {
   MoveSelector* picker;
   PlyState* masterPlyState;  // its pv buffer receives the line at PV nodes
 
-  std::mutex lock;
+  // The fields that change under the lock share its cache line; the cutoff
+  // flag, read at every node below, and the slave marks, which a waiting
+  // master reads while it spins, have lines of their own.
+  alignas(64) SpinLock lock;
   uint64_t nodes;
   std::atomic<Value> alpha;
   std::atomic<Value> bestValue;
   Move bestMove;
   int moveCount;
-  std::atomic<bool> cutoff;
-  std::atomic<bool> slaves[MaxThreads];  // the master is not marked
+  alignas(64) std::atomic<bool> cutoff;
+  alignas(64) std::atomic<bool> slaves[MaxThreads];  // the master is not marked
 };
 
 struct alignas(64) ThreadSlot {
@@ -57,10 +60,12 @@ struct alignas(64) ThreadSlot {
 };
 
 struct ThreadPool {
-  std::mutex lock;  // one recruiter at a time
+  // One recruiter at a time; alone on its line, as the fields below are read
+  // at every node.
+  alignas(64) SpinLock lock;
   // The options below change only between searches, while the workers that
   // read them may still be spinning.
-  std::atomic<Depth> minimumSplitDepth;
+  alignas(64) std::atomic<Depth> minimumSplitDepth;
   std::atomic<int32_t> maxThreadsPerSplitPoint;
   std::atomic<bool> useSleepingThreads;
   std::atomic<int32_t> activeThreads;  // "Threads" during a search, 1 between searches
