@@ -30,6 +30,22 @@ TEST(TranspositionTable, Sizing) {
   EXPECT_FALSE(tt.probe(k, e));
 }
 
+// Both the small-table and the huge-page allocation hand back empty slots.
+TEST(TranspositionTable, FreshStorageIsEmpty) {
+  for (int mb : {1, 2, 16}) {
+    TranspositionTable tt;
+    tt.setSize(mb);
+    for (uint32_t low : {0u, 1u, 4095u, uint32_t(tt.clusterCount() - 1)})
+      for (int i = 0; i < 4; ++i) {
+        TranspositionEntry e = tt.entryAt(keyInCluster(low, 0), i);
+        EXPECT_EQ(e.key32, 0u);
+        EXPECT_EQ(e.move, 0);
+        EXPECT_EQ(e.depth, 0);
+        EXPECT_EQ(e.generation, 0);
+      }
+  }
+}
+
 TEST(TranspositionTable, StoreKeepsOrErasesTheMove) {
   TranspositionTable tt;
   tt.setSize(4);
