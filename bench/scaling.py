@@ -7,6 +7,8 @@ wall time to reach the depth, with speed-ups against the first count.
 
   bench/scaling.py [--engine build/kestrun] [--depth 14] [--threads 1,2,4,8]
                    [--split-depth N] [--hash 128] [--repeat 1]
+
+With --repeat, the run of median time is shown for each count.
 """
 import argparse
 import re
@@ -95,16 +97,15 @@ def main():
     a = ap.parse_args()
     counts = [int(t) for t in a.threads.split(",")]
     print(f"depth {a.depth}, hash {a.hash} MB, minimum split depth "
-          f"{a.split_depth or 'default'}, best of {a.repeat}")
+          f"{a.split_depth or 'default'}, median of {a.repeat}")
     print(f"{'threads':>7} {'nodes':>11} {'nodes/s':>10} {'nps x':>6} {'seconds':>8} {'ttd x':>6}")
     base = None
     for t in counts:
-        best = None
-        for _ in range(a.repeat):
-            n, s = run(a.engine, t, a.depth, a.split_depth, a.hash)
-            if best is None or s < best[1]:
-                best = (n, s)
-        n, s = best
+        # The median run by time: threads make the tree differ from run to
+        # run, and the fastest run is also the luckiest one.
+        runs = sorted((run(a.engine, t, a.depth, a.split_depth, a.hash) for _ in range(a.repeat)),
+                      key=lambda r: r[1])
+        n, s = runs[len(runs) // 2]
         nps = n / s
         if base is None:
             base = (nps, s)
