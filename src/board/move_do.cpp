@@ -19,6 +19,16 @@ void Position::addToList(Color c, PieceType pt, Square s) {
   pieceList_[c][pt][listIndex_[s]] = s;
 }
 
+Key Position::keyAfter(Move m) const {
+  Square from = moveFrom(m), to = moveTo(m);
+  Piece piece = board_[from], captured = board_[to];
+  Key k = st_->key ^ ZobSide ^ ZobPiece[colorOf(piece)][typeOf(piece)][from] ^
+          ZobPiece[colorOf(piece)][typeOf(piece)][to];
+  if (captured != NoPiece) k ^= ZobPiece[colorOf(captured)][typeOf(captured)][to];
+  if (st_->epSquare != NoSquare) k ^= ZobEnPassant[st_->epSquare];
+  return k;
+}
+
 void Position::doMove(Move m, PositionState& newState) {
   CheckContext ci(*this);
   doMove(m, newState, ci, givesCheck(m, ci));

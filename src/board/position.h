@@ -64,6 +64,10 @@ class Position {
   void doMove(Move m, PositionState& newState, const CheckContext& ci, bool givesCheck);
   void doMove(Move m, PositionState& newState);
   void undoMove(Move m);
+  // The key after an ordinary move or capture, cheaply and ahead of doMove,
+  // to start loading the move's transposition entry early. Castling-right
+  // and en-passant changes made by the move are left out.
+  Key keyAfter(Move m) const;
   void doNullMove(PositionState& newState);
   void undoNullMove();
 

@@ -112,6 +112,7 @@ Value quiescence(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
   // Step 8. Move loop
   Move x;
   while (alpha < beta && (x = picker.selectNext()) != NoMove) {
+    TT.prefetch(pos.keyAfter(x));
     const bool givesCheck = pos.givesCheck(x, ci);
 
     if (!PvNode) {

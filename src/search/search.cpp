@@ -370,6 +370,7 @@ Value searchNode(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
   while (beta > -ValueInfinite && bestValue < beta && (x = picker.selectNext()) != NoMove) {
     // Step 17.1. A cutoff at a split point above ends the loop
     if (cutoffAtSplitPoint(threadId)) break;
+    TT.prefetch(pos.keyAfter(x));
 
     const Square from = moveFrom(x), to = moveTo(x);
     const PieceType moverType = typeOf(pos.pieceOn(from));

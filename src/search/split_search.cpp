@@ -9,6 +9,7 @@
 #include "search/control.h"
 #include "search/search.h"
 #include "search/threads.h"
+#include "search/tt.h"
 
 // The lock is held at the top of every iteration and on leaving; moves are
 // searched without it.
@@ -38,6 +39,7 @@ Value searchSplitPoint(Position& pos, PlyState* ss, Value alpha, Value beta, Dep
     if (x == NoMove || cutoffAtSplitPoint(threadId)) break;
     const int moveCount = ++sp->moveCount;
     held.unlock();
+    TT.prefetch(pos.keyAfter(x));
     (ss + 1)->pv = nullptr;
     const bool isFirstMove = PvNode && moveCount == 1;
 

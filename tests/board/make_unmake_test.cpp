@@ -109,7 +109,15 @@ void randomWalks(const char* fen, bool chess960, unsigned seed) {
         pos.doNullMove(states[n]);
       } else {
         moves[n] = m;
+        const Key predicted = pos.keyAfter(m);
+        const CastlingRights rightsBefore = pos.castling();
         pos.doMove(m, states[n]);
+        // The early key covers plain moves and captures that change neither
+        // the castling rights nor the en-passant square.
+        if (moveKind(m) == MoveNormal && pos.castling() == rightsBefore &&
+            pos.epSquare() == NoSquare) {
+          EXPECT_EQ(predicted, pos.key()) << fen << " move " << n + 1;
+        }
       }
       expectConsistent(pos, std::string(fen) + " after " + std::to_string(n + 1));
       if (::testing::Test::HasFailure()) return;
