@@ -2,7 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <cstdint>
 #include <new>
 
 #if defined(__linux__)
@@ -35,34 +35,39 @@ TranspositionEntry unpack(uint64_t w0, uint64_t w1) {
   return e;
 }
 
-// On cache-line boundaries a probe touches one line, not two. Large tables
-// also ask for huge pages, so that a probe rarely misses the TLB as well as
-// the cache. Zero bytes are valid empty slots.
-TranspositionTable::Cluster* allocateClusters(uint64_t n) {
-  constexpr size_t HugePage = size_t(2) << 20;
-  const size_t bytes = n * sizeof(TranspositionTable::Cluster);
-  const size_t alignment = bytes >= HugePage ? HugePage : sizeof(TranspositionTable::Cluster);
-  void* p = std::aligned_alloc(alignment, bytes);
-  if (!p) return nullptr;
+// calloc takes large blocks straight from the system as untouched pages,
+// which read as zero and cost nothing until the search first writes them:
+// a table of gigabytes is ready at once, inside a search's clock. The
+// clusters start at the block's first cache-line boundary, so a probe
+// touches one line, not two; large tables also ask for huge pages, so that
+// a probe rarely misses the TLB as well as the cache.
+TranspositionTable::Cluster* allocateClusters(uint64_t n, void*& block) {
+  constexpr uintptr_t Line = sizeof(TranspositionTable::Cluster);
+  const size_t bytes = n * Line;
+  block = std::calloc(bytes + Line, 1);
+  if (!block) return nullptr;
+  const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + Line - 1) & ~(Line - 1);
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-  if (alignment == HugePage) madvise(p, bytes, MADV_HUGEPAGE);
+  constexpr uintptr_t HugePage = uintptr_t(2) << 20;
+  const uintptr_t first = (start + HugePage - 1) & ~(HugePage - 1);
+  const uintptr_t last = (start + bytes) & ~(HugePage - 1);
+  if (first < last) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 #endif
-  std::memset(p, 0, bytes);
-  return static_cast<TranspositionTable::Cluster*>(p);
+  return reinterpret_cast<TranspositionTable::Cluster*>(start);
 }
 
 }  // namespace
 
-TranspositionTable::~TranspositionTable() { std::free(clusters_); }
+TranspositionTable::~TranspositionTable() { std::free(storage_); }
 
 void TranspositionTable::setSize(int megabytes) {
   uint64_t n = 1024;
   while (n * 128 <= uint64_t(megabytes) << 20) n *= 2;
   if (n == clusterCount_) return;
-  std::free(clusters_);
+  std::free(storage_);
   clusters_ = nullptr;
   clusterCount_ = n;
-  clusters_ = allocateClusters(n);
+  clusters_ = allocateClusters(n, storage_);
   if (!clusters_) {
     std::fprintf(stderr, "Failed to allocate %d MB for transposition table.\n", megabytes);
     std::exit(1);

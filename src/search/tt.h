@@ -74,7 +74,8 @@ class TranspositionTable {
   }
 
   uint64_t clusterCount_ = 0;
-  Cluster* clusters_ = nullptr;
+  Cluster* clusters_ = nullptr;  // inside storage_, on a cache-line boundary
+  void* storage_ = nullptr;
   uint8_t generation_ = 0;
 };
 
