@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <new>
+#include <type_traits>
 
 #include "board/types.h"
 
@@ -20,9 +20,15 @@ class SimpleHash {
   virtual ~SimpleHash() = default;
 
   // Zero-filled on first call; running out of memory here ends the program.
+  // calloc hands back untouched zero pages, so that a search that starts
+  // with many new threads does not spend its first milliseconds clearing
+  // their tables; all-zero bytes are a valid empty entry.
   void allocateEntries() {
+    static_assert(std::is_trivially_default_constructible_v<Entry> &&
+                      std::is_trivially_destructible_v<Entry>,
+                  "entries are raw zeroed memory");
     if (entries) return;
-    entries.reset(new (std::nothrow) Entry[Size]());
+    entries.reset(static_cast<Entry*>(std::calloc(Size, sizeof(Entry))));
     if (!entries) {
       std::fprintf(stderr, "Failed to allocate %zu bytes for hash table.\n", Size * sizeof(Entry));
       std::exit(1);
@@ -35,5 +41,8 @@ class SimpleHash {
   Entry* slot(Key key) const { return &entries[key & (Size - 1)]; }
 
  protected:
-  std::unique_ptr<Entry[]> entries;
+  struct Release {
+    void operator()(Entry* p) const { std::free(p); }
+  };
+  std::unique_ptr<Entry[], Release> entries;
 };
