@@ -89,6 +89,16 @@ void TimeBudget::startBudget(const GoLimits& limits, int gamePly) {
     if (opt < optimum) optimum = int32_t(opt);
     if (max < maximum) maximum = int32_t(max);
   }
+  // The minimum thinking time comes on top of the shares, so with a clock of
+  // a few milliseconds the plan would reach past the flag. Leave a margin for
+  // the answer to reach the interface: at most the clock less 30 ms, and
+  // never more than half of it.
+  if (limits.time > 0) {
+    constexpr int32_t FlagMargin = 30;
+    const int32_t cap = limits.time - std::min(limits.time / 2, FlagMargin);
+    if (maximum > cap) maximum = cap;
+    if (optimum > cap) optimum = cap;
+  }
   if (Options["Ponder"].boolValue())
     optimum = int32_t(std::min<int64_t>(int64_t(optimum) + optimum / 4, INT32_MAX));
   if (optimum > maximum) optimum = maximum;

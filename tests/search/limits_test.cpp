@@ -111,6 +111,22 @@ TEST_F(TimeBudgetTest, ShortClockFallsBackToTheMinimumThinkingTime) {
   EXPECT_EQ(b.maximum, 20);
 }
 
+// The minimum thinking time alone would outlast a clock of a few
+// milliseconds; the plan keeps a margin below the flag.
+TEST_F(TimeBudgetTest, AlmostEmptyClockIsNeverOverrun) {
+  Options["Ponder"].setValue("false");
+  struct Case {
+    int32_t time, maximum;
+  } cases[] = {{1, 1}, {9, 5}, {10, 5}, {40, 20}, {45, 20}, {60, 20}};
+  for (const Case& c : cases) {
+    TimeBudget b = budget(c.time, 0, 0, 0);
+    EXPECT_EQ(b.maximum, c.maximum) << c.time;
+    EXPECT_LE(b.optimum, b.maximum) << c.time;
+  }
+  Options["Ponder"].setValue("true");
+  EXPECT_LE(budget(10, 0, 0, 0).optimum, 5);
+}
+
 TEST_F(TimeBudgetTest, OneMoveToGoGetsTheWholeReserveFreeClock) {
   Options["Ponder"].setValue("false");
   TimeBudget b = budget(10000, 0, 1, 30);
