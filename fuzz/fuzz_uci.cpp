@@ -30,7 +30,8 @@ bool worthRunning(const std::string& line) {
   return true;
 }
 
-// Options that would make a search slow or touch files are held fixed.
+// Options that would make a search slow, use much memory or touch files are
+// held fixed.
 void tameSearchOptions() {
   Options["Hash"].setValue("4");
   Options["Threads"].setValue("1");
@@ -81,6 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         tameSearchOptions();
         line.insert(2, " nodes 2000");
       }
+      // "isready" sizes the transposition table and touches all of it.
+      std::istringstream first(line);
+      std::string word;
+      if (first >> word && word == "isready") tameSearchOptions();
       executeCommand(root, line);
     }
     takeCapturedOutput();

@@ -35,10 +35,8 @@ TranspositionEntry unpack(uint64_t w0, uint64_t w1) {
   return e;
 }
 
-// calloc takes large blocks straight from the system as untouched pages,
-// which read as zero and cost nothing until the search first writes them:
-// a table of gigabytes is ready at once, inside a search's clock. The
-// clusters start at the block's first cache-line boundary, so a probe
+// calloc takes large blocks straight from the system as zero pages, so the
+// table needs no clearing pass of its own. The clusters start at the block's first cache-line boundary, so a probe
 // touches one line, not two; large tables also ask for huge pages, so that
 // a probe rarely misses the TLB as well as the cache.
 TranspositionTable::Cluster* allocateClusters(uint64_t n, void*& block) {
@@ -53,6 +51,12 @@ TranspositionTable::Cluster* allocateClusters(uint64_t n, void*& block) {
   const uintptr_t last = (start + bytes) & ~(HugePage - 1);
   if (first < last) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 #endif
+  // Touch every page now, while no clock runs: left to the search, the first
+  // touch of each huge page can stall for milliseconds (the system zeroes
+  // and gathers 2 MB), and a short first search of a large table would
+  // overrun its time many times over.
+  for (uintptr_t page = start; page < start + bytes; page += 4096)
+    *reinterpret_cast<volatile char*>(page) = 0;
   return reinterpret_cast<TranspositionTable::Cluster*>(start);
 }
 

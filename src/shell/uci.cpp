@@ -8,6 +8,7 @@
 #include "eval/weights.h"
 #include "search/driver.h"
 #include "search/limits.h"
+#include "search/tt.h"
 #include "shell/options.h"
 #include "shell/perft.h"
 #include "shell/services.h"
@@ -51,7 +52,10 @@ bool ucinewgame(Position& root, std::istream&) {
   return true;
 }
 
+// Interfaces send "isready" after their options and before the clock starts:
+// the transposition table gets its size here, outside any search's time.
 bool isready(Position&, std::istream&) {
+  TT.setSize(Options["Hash"].intValue());
   sendOutput("readyok\n");
   return true;
 }

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "search/tt.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -26,6 +27,23 @@ TEST_F(UciCommandTest, RepliesOfSimpleCommands) {
       {"perft x", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(run(c.line), c.reply) << '"' << c.line << '"';
+}
+
+// The table is sized when the interface asks whether the engine is ready,
+// before any clock runs, and keeps its contents while "Hash" stays.
+TEST_F(UciCommandTest, IsreadySizesTheTranspositionTable) {
+  run("setoption name Hash value 4");
+  EXPECT_EQ(run("isready"), "readyok\n");
+  EXPECT_EQ(TT.clusterCount(), 65536u);
+  const Key key = 0x123456789abcdef0ULL;
+  TT.store(key, 17, BOUND_EXACT, 4, makeMove(E2, E4), 0, 0);
+  run("isready");
+  TranspositionEntry e;
+  EXPECT_TRUE(TT.probe(key, e));
+  run("setoption name Hash value 8");
+  run("isready");
+  EXPECT_EQ(TT.clusterCount(), 131072u);
+  EXPECT_FALSE(TT.probe(key, e));
 }
 
 TEST_F(UciCommandTest, QuitEndsTheLoop) {
