@@ -244,16 +244,9 @@ Value searchRoot(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
     if (!captureOrPromotion) quiets[quietCount++] = x;
 
     Value v = -ValueInfinite;
-    bool fullSearch;
-    if (depth >= 6 && !isPvMove && !captureOrPromotion && !dangerous && !castling && !isKiller) {
-      Depth R = reductionFor(PV, depth, moveCount);
-      ss->reduction = R;
-      v = -searchNode<NonPV>(pos, ss + 1, -(alpha + 1), -alpha,
-                             newDepth - R > OnePly ? newDepth - R : OnePly);
-      fullSearch = v > alpha && R != 0;
-    } else
-      fullSearch = !isPvMove;
-    ss->reduction = 0;
+    const bool fullSearch =
+        searchReducedFirst(pos, ss, PV, alpha, depth, newDepth, moveCount,
+                           !captureOrPromotion && !dangerous && !castling && !isKiller, isPvMove, v);
     if (fullSearch) v = -searchOrQuiesce<NonPV>(pos, ss + 1, -(alpha + 1), -alpha, newDepth);
     (ss + 1)->threatFlag = false;
     if (isPvMove || v > alpha) {

@@ -14,8 +14,6 @@ bool startThread(ThreadHandle& handle, void* (*body)(void*), void* arg) {
 void joinThread(ThreadHandle handle) { pthread_join(handle, nullptr); }
 
 void spinPause() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
+  cpuPause();
   sched_yield();
 }

@@ -51,6 +51,13 @@ class AutoResetEvent {
   bool signalled = false;
 };
 
+// Tells the processor that this thread only waits in a spin loop.
+inline void cpuPause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
 // One step of a spin wait: tells the processor, then the scheduler, that
 // this thread only waits, so the threads with work get the cores.
 void spinPause();
@@ -78,10 +85,5 @@ class SpinLock {
   void unlock() { locked.store(false, std::memory_order_release); }
 
  private:
-  static void cpuPause() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-  }
   std::atomic<bool> locked{false};
 };

@@ -460,16 +460,9 @@ Value searchNode(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
     // Step 17.12-13. Search it: reduced, then full depth with a null window,
     // then (PV) with the full window
     Value v = -ValueInfinite;
-    bool fullSearch;
-    if (depth >= 6 && !isFirstMove && !captureOrPromotion && !dangerous && !castling && !isKiller) {
-      Depth R = reductionFor(Kind, depth, moveCount);
-      ss->reduction = R;
-      v = -searchNode<NonPV>(pos, ss + 1, -(alpha + 1), -alpha,
-                             newDepth - R > OnePly ? newDepth - R : OnePly);
-      fullSearch = v > alpha && R != 0;
-    } else
-      fullSearch = !isFirstMove;
-    ss->reduction = 0;
+    const bool fullSearch = searchReducedFirst(
+        pos, ss, Kind, alpha, depth, newDepth, moveCount,
+        !captureOrPromotion && !dangerous && !castling && !isKiller, isFirstMove, v);
     if (fullSearch) v = -childSearch<NonPV>(pos, ss + 1, -(alpha + 1), -alpha, newDepth);
     if (PvNode) {
       (ss + 1)->threatFlag = false;

@@ -83,6 +83,27 @@ inline void extendKingWalkAndCheck(const Position& pos, const PlyState* ss, Move
     ext = 2;
 }
 
+// Late-move reduction, as every move loop applies it: a reducible move at
+// depth 6 and more is first searched to a reduced depth with a null window.
+// Sets v to that result and returns whether the move still needs its
+// full-depth null-window search: after a reduced search that beat alpha,
+// and for every move that was not reduced except the PV move.
+inline bool searchReducedFirst(Position& pos, PlyState* ss, NodeKind kind, Value alpha,
+                               Depth depth, Depth newDepth, int moveCount, bool reducible,
+                               bool pvMove, Value& v) {
+  bool fullSearch;
+  if (depth >= 6 && !pvMove && reducible) {
+    const Depth R = reductionFor(kind, depth, moveCount);
+    ss->reduction = R;
+    v = -searchNode<NonPV>(pos, ss + 1, -(alpha + 1), -alpha,
+                           newDepth - R > OnePly ? newDepth - R : OnePly);
+    fullSearch = v > alpha && R != 0;
+  } else
+    fullSearch = !pvMove;
+  ss->reduction = 0;
+  return fullSearch;
+}
+
 // Helpers shared with the root search.
 
 // Shifts a quiet cutoff move into the killers, rewards it and penalises the

@@ -96,16 +96,9 @@ Value searchSplitPoint(Position& pos, PlyState* ss, Value alpha, Value beta, Dep
     pos.doMove(x, st, ci, givesCheck);
     alpha = sp->alpha.load(std::memory_order_relaxed);
     Value v = -ValueInfinite;
-    bool fullSearch;
-    if (depth >= 6 && !isFirstMove && !captureOrPromotion && !dangerous && !castling && !isKiller) {
-      const Depth R = reductionFor(Kind, depth, moveCount);
-      ss->reduction = R;
-      v = -searchNode<NonPV>(pos, ss + 1, -(alpha + 1), -alpha,
-                             newDepth - R > OnePly ? newDepth - R : OnePly);
-      fullSearch = v > alpha && R != 0;
-    } else
-      fullSearch = !isFirstMove;
-    ss->reduction = 0;
+    const bool fullSearch = searchReducedFirst(
+        pos, ss, Kind, alpha, depth, newDepth, moveCount,
+        !captureOrPromotion && !dangerous && !castling && !isKiller, isFirstMove, v);
     if (fullSearch) {
       alpha = sp->alpha.load(std::memory_order_relaxed);
       v = -searchOrQuiesce<NonPV>(pos, ss + 1, -(alpha + 1), -alpha, newDepth);

@@ -36,9 +36,10 @@ TranspositionEntry unpack(uint64_t w0, uint64_t w1) {
 }
 
 // calloc takes large blocks straight from the system as zero pages, so the
-// table needs no clearing pass of its own. The clusters start at the block's first cache-line boundary, so a probe
-// touches one line, not two; large tables also ask for huge pages, so that
-// a probe rarely misses the TLB as well as the cache.
+// table needs no clearing pass of its own. The clusters start at the
+// block's first cache-line boundary, so a probe touches one line, not two;
+// large tables also ask for huge pages, so that a probe rarely misses the
+// TLB as well as the cache.
 TranspositionTable::Cluster* allocateClusters(uint64_t n, void*& block) {
   constexpr uintptr_t Line = sizeof(TranspositionTable::Cluster);
   const size_t bytes = n * Line;
