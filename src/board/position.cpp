@@ -73,7 +73,6 @@ void Position::clear() {
   chess960_ = false;
   startPly_ = 0;
   threadId_ = 0;
-  nodes_ = 0;
   st_ = &startState_;
 }
 
@@ -282,7 +281,6 @@ void Position::copyPosition(const Position& src, int threadId) {
   startState_ = *src.st_;
   st_ = &startState_;
   threadId_ = threadId;
-  nodes_ = 0;
 }
 
 std::string Position::toFen() const {

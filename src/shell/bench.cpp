@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "search/node_count.h"
 #include "shell/options.h"
 #include "shell/perft.h"
 #include "shell/services.h"
@@ -96,7 +97,6 @@ void benchmark(int argc, char* argv[]) {
     Position pos;
     bool ok = pos.setFromFen(fens[i], false);
     pos.setThreadId(0);
-    pos.setNodes(0);
     std::cerr << "\nBench position: " << i + 1 << '/' << count << std::endl;
     // A rejected FEN leaves an empty board, which no code may search.
     if (!ok) continue;
@@ -108,7 +108,7 @@ void benchmark(int argc, char* argv[]) {
       total += n;
     } else {
       if (!benchSearch(pos, maxDepth, moveTime, maxNodes)) break;
-      total += pos.nodes();
+      total += searchedNodes();
     }
   }
   int elapsed =

@@ -205,7 +205,29 @@ TEST(EngineSearch, BenchLimitedByNodes) {
   engine.closeInput();
   engine.readAll();
   ASSERT_EQ(engine.waitExit(60000), 0);
-  EXPECT_GT(benchNodes(engine.errorText()), 16u * 5000u);
+  const uint64_t nodes = benchNodes(engine.errorText());
+  EXPECT_GE(nodes, 16u * 5000u);
+  EXPECT_LE(nodes, 16u * 5300u);
+}
+
+// A node limit stops the search within a few hundred nodes past it (the
+// unwinding after the stop), however many threads share the work.
+TEST(EngineSearch, GoNodesSearchesAboutThatMany) {
+  Engine engine;
+  for (const char* threads : {"1", "4", "15"})
+    for (int limit : {20000, 300000}) {
+      engine.send(std::string("setoption name Threads value ") + threads +
+                  "\nposition startpos moves e2e4\ngo nodes " + std::to_string(limit) + "\n");
+      std::vector<std::string> lines;
+      ASSERT_GE(engine.timeToBestMove(&lines), 0);
+      ASSERT_GE(lines.size(), 2u);
+      const std::string& last = lines[lines.size() - 2];
+      ASSERT_EQ(last.rfind("info nodes ", 0), 0u) << last;
+      const int64_t nodes = std::stoll(last.substr(11));
+      SCOPED_TRACE(std::string(threads) + " threads, limit " + std::to_string(limit));
+      EXPECT_GE(nodes, limit);
+      EXPECT_LE(nodes, limit + 400);
+    }
 }
 
 }  // namespace
