@@ -22,6 +22,10 @@ int RookOffset[64];
 int BishopOffset[64];
 Bitboard RookAttackTable[102400];
 Bitboard BishopAttackTable[5248];
+#ifdef __BMI2__
+Bitboard RookPextTable[102400];
+Bitboard BishopPextTable[5248];
+#endif
 uint8_t ByteBitCount[256];
 
 // Magic multipliers, rank by rank from a1.
@@ -105,8 +109,10 @@ Bitboard slide(Square s, const Direction* dirs, Bitboard blockers, bool mask) {
   return result;
 }
 
-void initMagics(Bitboard* table, int* offsets, Bitboard* masks, const uint64_t* magics,
-                const int* shifts, const Direction* dirs) {
+// Blocker subset number j of a mask: its k-th lowest square is included
+// exactly when bit k of j is set, so j is also the subset's PEXT index.
+void initMagics(Bitboard* table, Bitboard* pextTable, int* offsets, Bitboard* masks,
+                const uint64_t* magics, const int* shifts, const Direction* dirs) {
   int index = 0;
   for (Square s = 0; s < 64; ++s) {
     offsets[s] = index;
@@ -118,7 +124,9 @@ void initMagics(Bitboard* table, int* offsets, Bitboard* masks, const uint64_t* 
         Square b = popLsb(m);
         if (j & (1 << k)) blockers |= 1ULL << b;
       }
-      table[index + ((blockers * magics[s]) >> shifts[s])] = slide(s, dirs, blockers, false);
+      Bitboard attacks = slide(s, dirs, blockers, false);
+      table[index + ((blockers * magics[s]) >> shifts[s])] = attacks;
+      if (pextTable) pextTable[index + j] = attacks;
     }
     index += 1 << n;
   }
@@ -174,8 +182,16 @@ void initBitboards() {
       }
     }
 
-  initMagics(RookAttackTable, RookOffset, RookMask, RookMagic, RookShift, RookDirections);
-  initMagics(BishopAttackTable, BishopOffset, BishopMask, BishopMagic, BishopShift,
+#ifdef __BMI2__
+  Bitboard* rookPext = RookPextTable;
+  Bitboard* bishopPext = BishopPextTable;
+#else
+  Bitboard* rookPext = nullptr;
+  Bitboard* bishopPext = nullptr;
+#endif
+  initMagics(RookAttackTable, rookPext, RookOffset, RookMask, RookMagic, RookShift,
+             RookDirections);
+  initMagics(BishopAttackTable, bishopPext, BishopOffset, BishopMask, BishopMagic, BishopShift,
              BishopDirections);
 
   for (Square s = 0; s < 64; ++s) {
