@@ -109,26 +109,26 @@ Bitboard slide(Square s, const Direction* dirs, Bitboard blockers, bool mask) {
   return result;
 }
 
-// Blocker subset number j of a mask: its k-th lowest square is included
-// exactly when bit k of j is set, so j is also the subset's PEXT index.
+// The blocker subsets of a mask are visited in counting order (subtracting
+// the mask carries from one mask square into the next), so the j-th subset
+// has j as its PEXT index: its k-th lowest square is in exactly when bit k
+// of j is set.
 void initMagics(Bitboard* table, Bitboard* pextTable, int* offsets, Bitboard* masks,
                 const uint64_t* magics, const int* shifts, const Direction* dirs) {
   int index = 0;
   for (Square s = 0; s < 64; ++s) {
     offsets[s] = index;
-    masks[s] = slide(s, dirs, 0, true);
-    int n = 64 - shifts[s];
-    for (int j = 0; j < (1 << n); ++j) {
-      Bitboard blockers = 0, m = masks[s];
-      for (int k = 0; m; ++k) {
-        Square b = popLsb(m);
-        if (j & (1 << k)) blockers |= 1ULL << b;
-      }
+    Bitboard mask = masks[s] = slide(s, dirs, 0, true);
+    Bitboard blockers = 0;
+    int j = 0;
+    do {
       Bitboard attacks = slide(s, dirs, blockers, false);
       table[index + ((blockers * magics[s]) >> shifts[s])] = attacks;
       if (pextTable) pextTable[index + j] = attacks;
-    }
-    index += 1 << n;
+      blockers = (blockers - mask) & mask;
+      ++j;
+    } while (blockers);
+    index += j;
   }
 }
 
