@@ -279,8 +279,8 @@ int pawnMoveCount(const Position& pos, Bitboard pawns, Bitboard allowed) {
 // the king, neither end included. The two squares' empty-board attacks of the
 // line's kind meet only there.
 inline Bitboard pinLine(Square k, Square from) {
-  return (RookEmptyAttacks[k] & SquareMask[from]) ? RookEmptyAttacks[k] & RookEmptyAttacks[from]
-                                                  : BishopEmptyAttacks[k] & BishopEmptyAttacks[from];
+  if (RookEmptyAttacks[k] & SquareMask[from]) return RookEmptyAttacks[k] & RookEmptyAttacks[from];
+  return BishopEmptyAttacks[k] & BishopEmptyAttacks[from];
 }
 
 template <Color Us>
@@ -298,21 +298,20 @@ int legalMoveCount(const Position& pos) {
     n += !(pos.attackersTo(popLsb(b), occ ^ SquareMask[k]) & enemies);
   if (moreThanOne(checkers)) return n;
 
-  // A single check is answered by capturing the checker or stepping between;
-  // a pinned piece can do neither, since it cannot leave its line.
+  // A single check is answered by capturing the checker or stepping between.
   Square checker = checkers ? lsb(checkers) : NoSquare;
   Bitboard target = checkers ? SquareMask[checker] | BetweenMask[checker][k] : ~pos.pieces(Us);
-  Bitboard pinned = pos.pinned();
-  Bitboard free = ~pinned;
+  Bitboard pinned = pos.pinned(), unpinned = ~pinned;
 
-  n += pawnMoveCount<Us>(pos, pos.pieces(Us, Pawn) & free, target);
-  for (Bitboard b = pos.pieces(Us, Knight) & free; b;)
+  n += pawnMoveCount<Us>(pos, pos.pieces(Us, Pawn) & unpinned, target);
+  for (Bitboard b = pos.pieces(Us, Knight) & unpinned; b;)
     n += popCount(StepAttacks[WhiteKnight][popLsb(b)] & target);
-  for (Bitboard b = pos.pieces(Us, Bishop, Queen) & free; b;)
+  for (Bitboard b = pos.pieces(Us, Bishop, Queen) & unpinned; b;)
     n += popCount(bishopAttacks(popLsb(b), occ) & target);
-  for (Bitboard b = pos.pieces(Us, Rook, Queen) & free; b;)
+  for (Bitboard b = pos.pieces(Us, Rook, Queen) & unpinned; b;)
     n += popCount(rookAttacks(popLsb(b), occ) & target);
 
+  // A pinned piece cannot leave its line, so it never answers a check.
   if (!checkers) {
     for (Bitboard b = pinned; b;) {
       Square from = popLsb(b);
