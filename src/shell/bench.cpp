@@ -114,11 +114,16 @@ void benchmark(int argc, char* argv[]) {
   int elapsed =
       static_cast<int>(static_cast<uint32_t>(currentTimeMs()) - static_cast<uint32_t>(start));
 
+  int nps = nodesPerSecond(total, elapsed);
   std::cerr << "\n==============================="
             << "\nTotal time (ms) : " << elapsed << "\nNodes searched  : " << total
-            << "\nNodes/second    : " << nodesPerSecond(total, elapsed) << "\n"
+            << "\nNodes/second    : " << nps << "\n"
             << std::endl;
+  // Testing frameworks read the node count and the speed from the last line.
+  std::cerr << total << " nodes " << nps << " nps" << std::endl;
 
   setIgnoreEndOfInput(false);
-  waitForAnyKey();
+  // Only a person at a terminal may need the window kept open; a script or
+  // a test worker must not wait for input that never comes.
+  if (inputIsTerminal()) waitForAnyKey();
 }

@@ -101,6 +101,11 @@ bool uci(Position&, std::istream&) {
   return true;
 }
 
+// A search reads "stop" and "ponderhit" itself. Between searches they are
+// no errors: a search may just have ended, and some interfaces send "stop"
+// before every "go".
+bool ignore(Position&, std::istream&) { return true; }
+
 // Matched exactly and case-sensitively against the first word of a line.
 // A new command is a handler and one row here.
 const Command Commands[] = {
@@ -116,6 +121,8 @@ const Command Commands[] = {
     {"eval", eval},
     {"key", key},
     {"uci", uci},
+    {"stop", ignore},
+    {"ponderhit", ignore},
 };
 
 }  // namespace

@@ -28,6 +28,10 @@ TEST_F(UciCommandTest, RepliesOfSimpleCommands) {
       {"flip", ""},
       {"perft", ""},
       {"perft x", ""},
+      {"stop", ""},
+      {"ponderhit", ""},
+      {"Stop", "Unknown command: Stop\n"},
+      {"stopit", "Unknown command: stopit\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(run(c.line), c.reply) << '"' << c.line << '"';
 }
