@@ -1,5 +1,6 @@
 #include "match/pgn.h"
 
+#include <ctime>
 #include <sstream>
 
 #include "board/notation.h"
@@ -22,6 +23,15 @@ std::string pgnTimeControl(const TimeControl& tc) {
   return tc.text();
 }
 
+std::string today() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y.%m.%d", &local);
+  return text;
+}
+
 }  // namespace
 
 std::string pgnText(const GameRecord& record, const std::string engineNames[2], const TimeControl& tc) {
@@ -32,7 +42,7 @@ std::string pgnText(const GameRecord& record, const std::string engineNames[2], 
   if (record.failure)
     termination = engineNames[record.failedEngine] + " " + failureKindText(record.failure->kind) + ": " +
                   record.failure->detail;
-  std::string s = tag("Event", "Kestrun match") + tag("Site", "?") +
+  std::string s = tag("Event", "Kestrun match") + tag("Site", "?") + tag("Date", today()) +
                   tag("Round", std::to_string(record.setup.number + 1)) +
                   tag("White", engineNames[record.setup.whiteEngine]) +
                   tag("Black", engineNames[1 - record.setup.whiteEngine]) + tag("Result", result) +

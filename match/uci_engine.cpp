@@ -16,7 +16,9 @@ std::vector<std::string> words(const std::string& text) {
   return out;
 }
 
-bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+bool isBestMove(const std::string& line) {
+  return line.rfind("bestmove", 0) == 0 && (line.size() == 8 || line[8] == ' ');
+}
 
 }  // namespace
 
@@ -102,15 +104,16 @@ std::optional<Failure> UciEngine::expect(const std::string& expected, int64_t de
     switch (readLine(line, deadlineUs)) {
       case Read::Line:
         if (line == expected) return {};
-        break;
-      case Read::Ended:
-        return endedFailure();
+        if (nowUs() < deadlineUs) break;
+        [[fallthrough]];  // an engine that only talks is as late as a silent one
       case Read::Timeout: {
         Failure f = failure(kind, "no \"" + expected + "\" within " +
                                       std::to_string((nowUs() - startUs) / 1000) + " ms after " + what);
         stop(true);
         return f;
       }
+      case Read::Ended:
+        return endedFailure();
     }
   }
 }
@@ -162,16 +165,14 @@ std::optional<Failure> UciEngine::go(const std::string& command, int64_t allowed
   for (std::string line;;) {
     switch (readLine(line, deadlineUs)) {
       case Read::Line:
-        if (startsWith(line, "bestmove")) {
+        if (isBestMove(line)) {
           elapsedMs = (nowUs() - startUs) / 1000;
           std::vector<std::string> w = words(line);
-          if (w[0] != "bestmove") break;
           if (w.size() > 1) move = w[1];
           return {};
         }
-        break;
-      case Read::Ended:
-        return endedFailure();
+        if (nowUs() < deadlineUs) break;
+        [[fallthrough]];
       case Read::Timeout: {
         elapsedMs = (nowUs() - startUs) / 1000;
         std::string detail = "no \"bestmove\" within " + std::to_string(elapsedMs) + " ms (" +
@@ -180,16 +181,18 @@ std::optional<Failure> UciEngine::go(const std::string& command, int64_t allowed
         // Whether the engine still reacts tells a lost stop condition from
         // a search or command loop that is stuck.
         process_->send("stop\n");
-        int64_t stopUs = nowUs();
+        int64_t stopUs = nowUs(), stopDeadlineUs = stopUs + StopAnswerMs * 1000;
         bool answered = false;
-        while (!answered && readLine(line, stopUs + StopAnswerMs * 1000) == Read::Line)
-          answered = startsWith(line, "bestmove");
+        while (!answered && nowUs() < stopDeadlineUs && readLine(line, stopDeadlineUs) == Read::Line)
+          answered = isBestMove(line);
         detail += answered ? "; answered \"stop\" after " + std::to_string((nowUs() - stopUs) / 1000) + " ms"
                            : "; no answer to \"stop\" within " + std::to_string(StopAnswerMs) + " ms";
         Failure f = failure(FailureKind::NoBestMove, detail + "; killed");
         stop(true);
         return f;
       }
+      case Read::Ended:
+        return endedFailure();
     }
   }
 }

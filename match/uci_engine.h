@@ -83,7 +83,6 @@ class UciEngine {
   EngineTimeouts timeouts_;
   std::unique_ptr<ChildProcess> process_;
   std::deque<std::string> tail_;
-  std::string lastLine_;
   std::string lastPosition_;
   std::string lastGo_;
 };

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "match/chess_game.h"
 #include "test_tables.h"
@@ -19,15 +21,26 @@ void playAll(ChessGame& game, const std::string& moves) {
   }
 }
 
+struct EndCase {
+  std::string fen;
+  std::string moves;
+  GameEnd end;
+};
+
+void expectEnds(const std::vector<EndCase>& cases) {
+  for (const EndCase& c : cases) {
+    ChessGame game;
+    ASSERT_TRUE(game.start(c.fen)) << c.fen;
+    playAll(game, c.moves);
+    EXPECT_EQ(game.outcome(), c.end) << c.fen << " / " << c.moves << ": " << gameEndText(game.outcome());
+  }
+}
+
 }  // namespace
 
 TEST(MatchRules, GameEndsByTheRules) {
   initBoardTables();
-  struct Case {
-    const char* fen;
-    const char* moves;
-    GameEnd end;
-  } cases[] = {
+  expectEnds({
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "f2f3 e7e5 g2g4 d8h4", GameEnd::Checkmate},
       {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "", GameEnd::Stalemate},
       {"7k/8/6K1/8/8/8/8/4Q3 w - - 0 1", "e1e7", GameEnd::None},
@@ -47,24 +60,14 @@ TEST(MatchRules, GameEndsByTheRules) {
       {"8/8/8/8/8/4k3/P7/R3K3 w - - 99 80", "a2a3", GameEnd::None},
       {"7k/8/6K1/8/8/8/8/R7 w - - 99 80", "a1a8", GameEnd::Checkmate},
       {"7k/8/6K1/8/8/8/8/R7 w - - 98 80", "a1a2", GameEnd::None},
-  };
-  for (const Case& c : cases) {
-    ChessGame game;
-    ASSERT_TRUE(game.start(c.fen)) << c.fen;
-    playAll(game, c.moves);
-    EXPECT_EQ(game.outcome(), c.end) << c.fen << " " << c.moves << ": " << gameEndText(game.outcome());
-  }
+  });
 }
 
 TEST(MatchRules, ThreefoldRepetition) {
   initBoardTables();
   const std::string start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
   const std::string shuffle = " g1f3 g8f6 f3g1 f6g8";
-  struct Case {
-    std::string fen;
-    std::string moves;
-    GameEnd end;
-  } cases[] = {
+  expectEnds({
       {start, shuffle, GameEnd::None},  // the start position twice
       {start, shuffle + shuffle, GameEnd::Repetition},
       // The king's walk gives up castling: the same board without the rights
@@ -81,13 +84,7 @@ TEST(MatchRules, ThreefoldRepetition) {
       // The pinned pawn cannot take en passant: no right, the first position counts.
       {"8/8/8/8/k3p2R/8/3P4/4K3 w - - 0 1", "d2d4 a4a5 h4h5 a5a4 h5h4 a4a5 h4h5 a5a4 h5h4",
        GameEnd::Repetition},
-  };
-  for (const Case& c : cases) {
-    ChessGame game;
-    ASSERT_TRUE(game.start(c.fen)) << c.fen;
-    playAll(game, c.moves);
-    EXPECT_EQ(game.outcome(), c.end) << c.fen << " /" << c.moves << ": " << gameEndText(game.outcome());
-  }
+  });
 }
 
 TEST(MatchRules, PositionCommandAndMoveText) {

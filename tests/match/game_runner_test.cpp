@@ -49,6 +49,7 @@ TEST(MatchGames, EachEngineFaultEndsTheGameAgainstTheEngine) {
       {"unreadable", moveTime, FailureKind::UnreadableMove, "\"(none)\" is not a move"},
       {"hang", moveTime, FailureKind::NoBestMove, "no answer to \"stop\""},
       {"stoppable", moveTime, FailureKind::NoBestMove, "answered \"stop\" after"},
+      {"chatty", moveTime, FailureKind::NoBestMove, "no answer to \"stop\""},
       {"exit", moveTime, FailureKind::Exited, "exit code 3"},
       {"crash", moveTime, FailureKind::Exited, "signal 11"},
       {"noready", moveTime, FailureKind::NoReadyOk, "no \"readyok\""},

@@ -13,6 +13,7 @@ while read -r line; do
         illegal) echo "bestmove e2e5" ;;
         unreadable) echo "bestmove (none)" ;;
         hang | stoppable) ;;
+        chatty) while :; do echo "info string still thinking"; done ;;
         exit) exit 3 ;;
         crash) kill -SEGV $$ ;;
         slow) sleep 0.3; echo "bestmove e2e4" ;;
