@@ -25,7 +25,7 @@ each opening twice with colours swapped, and checks every move and clock.
                           kestrun binary beside this program, for both)
   --option N=V, --engine1-option N=V, --engine2-option N=V
                           a UCI option for both engines or one (repeatable)
-  --tc SPEC               clock: 1+0.01 (seconds + increment), 40/2 (moves in
+  --tc TC                 clock: 1+0.01 (seconds + increment), 40/2 (moves in
                           seconds, repeating), 40/60+0.5 (default 1+0.01)
   --movetime MS           a fixed time a move instead of a clock
   --games N               number of games (default 2)

@@ -9,7 +9,7 @@
 #include "match/uci_engine.h"
 
 struct MatchSettings {
-  EngineSpec engines[2];
+  EngineConfig engines[2];
   GameRules rules;
   EngineTimeouts timeouts;
   std::string openingsPath;

@@ -27,7 +27,7 @@ int64_t nowUs() {
   return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-std::string EngineSpec::describe() const {
+std::string EngineConfig::describe() const {
   std::string s = name + " (" + command;
   for (size_t i = 0; i < options.size(); ++i)
     s += (i ? " " : ", ") + options[i].first + "=" + options[i].second;
@@ -56,8 +56,8 @@ std::string Failure::report() const {
   return s;
 }
 
-UciEngine::UciEngine(EngineSpec spec, EngineTimeouts timeouts)
-    : spec_(std::move(spec)), timeouts_(timeouts) {}
+UciEngine::UciEngine(EngineConfig config, EngineTimeouts timeouts)
+    : config_(std::move(config)), timeouts_(timeouts) {}
 
 UciEngine::~UciEngine() { stop(false); }
 
@@ -79,7 +79,7 @@ Failure UciEngine::failure(FailureKind kind, const std::string& detail) const {
   Failure f;
   f.kind = kind;
   f.detail = detail;
-  f.engine = spec_.describe();
+  f.engine = config_.describe();
   f.positionCommand = lastPosition_;
   f.goCommand = lastGo_;
   f.lastLines.assign(tail_.begin(), tail_.end());
@@ -122,14 +122,14 @@ std::optional<Failure> UciEngine::start() {
   tail_.clear();
   lastPosition_.clear();
   lastGo_.clear();
-  std::vector<std::string> command = words(spec_.command);
+  std::vector<std::string> command = words(config_.command);
   if (command.empty()) return failure(FailureKind::Start, "no engine command");
   process_ = std::make_unique<ChildProcess>(command[0],
                                             std::vector<std::string>(command.begin() + 1, command.end()));
   process_->send("uci\n");
   if (auto f = expect("uciok", nowUs() + timeouts_.startMs * int64_t(1000), FailureKind::Start, "\"uci\""))
     return f;
-  for (const auto& [name, value] : spec_.options)
+  for (const auto& [name, value] : config_.options)
     process_->send("setoption name " + name + " value " + value + "\n");
   process_->send("isready\n");
   return expect("readyok", nowUs() + timeouts_.startMs * int64_t(1000), FailureKind::Start,

@@ -12,7 +12,7 @@
 
 #include "match/child_process.h"
 
-struct EngineSpec {
+struct EngineConfig {
   std::string name;     // "engine1", "engine2"
   std::string command;  // the program and its arguments, separated by spaces
   std::vector<std::pair<std::string, std::string>> options;  // sent with "setoption"
@@ -44,12 +44,12 @@ struct Failure {
 
 class UciEngine {
  public:
-  UciEngine(EngineSpec spec, EngineTimeouts timeouts);
+  UciEngine(EngineConfig config, EngineTimeouts timeouts);
   ~UciEngine();
   UciEngine(const UciEngine&) = delete;
   UciEngine& operator=(const UciEngine&) = delete;
 
-  const EngineSpec& spec() const { return spec_; }
+  const EngineConfig& config() const { return config_; }
   bool running() const { return process_ != nullptr; }
 
   // Starts the process: "uci" up to "uciok", the options, "isready".
@@ -79,7 +79,7 @@ class UciEngine {
                                 const std::string& what);
   Failure endedFailure();
 
-  EngineSpec spec_;
+  EngineConfig config_;
   EngineTimeouts timeouts_;
   std::unique_ptr<ChildProcess> process_;
   std::deque<std::string> tail_;

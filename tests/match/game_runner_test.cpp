@@ -9,11 +9,11 @@ namespace {
 
 const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
-EngineSpec fakeEngine(const std::string& mode, const std::string& name) {
-  EngineSpec spec;
-  spec.name = name;
-  spec.command = "/bin/sh " KESTRUN_TEST_DATA "/match/fake_engine.sh " + mode;
-  return spec;
+EngineConfig fakeEngine(const std::string& mode, const std::string& name) {
+  EngineConfig config;
+  config.name = name;
+  config.command = "/bin/sh " KESTRUN_TEST_DATA "/match/fake_engine.sh " + mode;
+  return config;
 }
 
 GameRecord playAgainstGood(const std::string& mode, const TimeControl& tc) {
@@ -103,7 +103,7 @@ TEST(MatchGames, TheEngineToMoveIsBlamedAndBothMovesAreSent) {
 
 TEST(MatchGames, AnEngineThatCannotStartLosesItsGame) {
   initBoardTables();
-  EngineSpec missing;
+  EngineConfig missing;
   missing.name = "missing";
   missing.command = "/nonexistent/engine";
   UciEngine white(missing, EngineTimeouts{});
