@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "board/check.h"
@@ -142,26 +143,29 @@ std::string scoreText(Value v) {
   return out.str();
 }
 
-std::string speedText(uint64_t nodes) {
+std::string speedText(uint64_t nodes, std::optional<int> hashfull) {
   int32_t t = elapsedMs();
   uint64_t nps = t <= 0 ? 0 : nodes * 1000 / uint64_t(t);
   std::ostringstream out;
-  out << " nodes " << nodes << " nps " << nps << " time " << t;
+  out << " nodes " << nodes << " nps " << nps;
+  if (hashfull) out << " hashfull " << *hashfull;
+  out << " time " << t;
   return out.str();
 }
 
 namespace {
 const Position* RootPosition = nullptr;  // the main thread's, for the notation of info lines
-}
+}  // namespace
 
 std::string infoLine(const RootMoveInfo& rm, int depth, Value alpha, Value beta, int index) {
   std::ostringstream out;
-  out << "info depth " << depth << " multipv " << index + 1 << " score " << scoreText(rm.score);
+  out << "info depth " << depth << " seldepth " << selectiveDepth() << " multipv " << index + 1
+      << " score " << scoreText(rm.score);
   if (rm.score >= beta)
     out << " lowerbound";
   else if (rm.score <= alpha)
     out << " upperbound";
-  out << speedText(searchedNodes()) << " pv ";
+  out << speedText(searchedNodes(), TT.hashfull()) << " pv ";
   const bool chess960 = RootPosition && RootPosition->chess960();
   for (const Move* p = rm.pv; *p != NoMove; ++p) out << moveToUci(*p, chess960) << ' ';
   return out.str();
@@ -340,6 +344,7 @@ Move iterativeDeepening(Position& pos, const SearchMoves& searchMoves, Move& pon
                           : ValueNone,
                       std::memory_order_relaxed);
     bestMoveChanges = 0;
+    beginSelectiveDepth();
     if (announceProgress()) sendOutput("info depth " + std::to_string(i) + "\n");
 
     // Aspiration window around the last value.

@@ -248,6 +248,87 @@ TEST(EngineSearch, LongGamesSearchLikeTheirLastHundredPlies) {
   }
 }
 
+// The fields of an iteration's "info depth" line, which come in the order
+// interfaces expect; false for a line of any other form.
+struct IterationInfo {
+  int depth = 0, seldepth = 0, hashfull = 0;
+  std::vector<std::string> pv;
+};
+bool parseIterationInfo(const std::string& line, IterationInfo& info) {
+  const std::vector<std::string> w = words(line);
+  size_t i = 0;
+  const auto next = [&]() { return i < w.size() ? w[i++] : std::string(); };
+  const auto number = [](const std::string& t) {
+    return !t.empty() && t.find_first_not_of("-0123456789") == std::string::npos;
+  };
+  if (next() != "info") return false;
+  int64_t value[8];
+  const char* const names[8] = {"depth", "seldepth", "multipv", "score",
+                                "nodes", "nps",      "hashfull", "time"};
+  for (int k = 0; k < 8; ++k) {
+    if (next() != names[k]) return false;
+    if (k == 3) {
+      const std::string unit = next();
+      if (unit != "cp" && unit != "mate") return false;
+    }
+    const std::string v = next();
+    if (!number(v)) return false;
+    value[k] = std::stoll(v);
+    if (k == 3 && i < w.size() && (w[i] == "lowerbound" || w[i] == "upperbound")) ++i;
+  }
+  if (next() != "pv" || i == w.size()) return false;
+  info.depth = static_cast<int>(value[0]);
+  info.seldepth = static_cast<int>(value[1]);
+  info.hashfull = static_cast<int>(value[6]);
+  info.pv.assign(w.begin() + static_cast<std::ptrdiff_t>(i), w.end());
+  return true;
+}
+
+// Every line of a search that reports an iteration, parsed.
+std::vector<IterationInfo> iterationsOf(const std::vector<std::string>& lines) {
+  std::vector<IterationInfo> found;
+  for (const std::string& l : lines) {
+    if (l.rfind("info depth ", 0) != 0 || l.find(" pv ") == std::string::npos) continue;
+    IterationInfo info;
+    EXPECT_TRUE(parseIterationInfo(l, info)) << l;
+    found.push_back(info);
+  }
+  return found;
+}
+
+TEST(EngineSearch, InfoLinesCarrySelectiveDepthAndHashUse) {
+  Engine engine;
+  engine.send("setoption name Hash value 4\nposition startpos\ngo depth 12\n");
+  std::vector<std::string> lines;
+  ASSERT_GE(engine.timeToBestMove(&lines), 0);
+  std::vector<IterationInfo> deep = iterationsOf(lines);
+  ASSERT_EQ(deep.size(), 12u);
+  for (const IterationInfo& info : deep) {
+    // A fresh search reaches at least its depth; quiescence goes beyond.
+    EXPECT_GE(info.seldepth, info.depth);
+    EXPECT_LE(info.seldepth, 216);
+    EXPECT_LE(info.hashfull, 1000);
+  }
+  EXPECT_GT(deep.back().hashfull, 100);
+
+  // Entries of the last search do not count for the next one.
+  engine.send("go depth 1\n");
+  ASSERT_GE(engine.timeToBestMove(&lines), 0);
+  std::vector<IterationInfo> shallow = iterationsOf(lines);
+  ASSERT_EQ(shallow.size(), 1u);
+  EXPECT_LT(shallow[0].hashfull, 10);
+
+  // The helpers' plies count too; the form stays.
+  engine.send("setoption name Threads value 4\nposition startpos moves d2d4\ngo depth 12\n");
+  ASSERT_GE(engine.timeToBestMove(&lines), 0);
+  std::vector<IterationInfo> shared = iterationsOf(lines);
+  ASSERT_GE(shared.size(), 12u);
+  for (const IterationInfo& info : shared) {
+    EXPECT_GE(info.seldepth, 1);
+    EXPECT_LE(info.seldepth, 216);
+  }
+}
+
 uint64_t benchNodes(const std::string& errorText) {
   size_t at = errorText.find("Nodes searched  : ");
   if (at == std::string::npos) return 0;
