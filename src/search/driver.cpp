@@ -154,7 +154,34 @@ std::string speedText(uint64_t nodes, std::optional<int> hashfull) {
 }
 
 namespace {
-const Position* RootPosition = nullptr;  // the main thread's, for the notation of info lines
+
+const Position* RootPosition = nullptr;  // the main thread's, for the info lines
+
+// The line to print for a root move. The collected line stops short where a
+// node below took its value from the table or was cut; the table usually
+// still holds how it goes on, so the line continues with the stored moves
+// while each is legal, up to `depth` moves, and stops at a position drawn
+// by the rules, a repetition included: the search looks no further there
+// either. Only the table is read: nothing added here is searched or stored.
+void wholeLine(const Position& root, const Move* pv, int depth, Move* line) {
+  constexpr int Longest = MaxPly + 6;
+  Position pos;
+  pos.copyPosition(root, root.threadId());  // still linked to the game's earlier states
+  PositionState states[Longest];
+  int n = 0;
+  for (; pv[n] != NoMove && n < Longest; ++n) {
+    line[n] = pv[n];
+    pos.doMove(pv[n], states[n]);
+  }
+  TranspositionEntry e;
+  while (n < depth && n < Longest && !pos.isDraw() && TT.probe(pos.key(), e) &&
+         isRealMove(e.move) && pos.isPseudoLegal(e.move)) {
+    line[n] = e.move;
+    pos.doMove(e.move, states[n++]);
+  }
+  line[n] = NoMove;
+}
+
 }  // namespace
 
 std::string infoLine(const RootMoveInfo& rm, int depth, Value alpha, Value beta, int index) {
@@ -166,8 +193,14 @@ std::string infoLine(const RootMoveInfo& rm, int depth, Value alpha, Value beta,
   else if (rm.score <= alpha)
     out << " upperbound";
   out << speedText(searchedNodes(), TT.hashfull()) << " pv ";
+  Move line[MaxPly + 7];
+  const Move* shown = rm.pv;
+  if (RootPosition) {
+    wholeLine(*RootPosition, rm.pv, depth, line);
+    shown = line;
+  }
   const bool chess960 = RootPosition && RootPosition->chess960();
-  for (const Move* p = rm.pv; *p != NoMove; ++p) out << moveToUci(*p, chess960) << ' ';
+  for (const Move* p = shown; *p != NoMove; ++p) out << moveToUci(*p, chess960) << ' ';
   return out.str();
 }
 

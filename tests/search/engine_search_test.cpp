@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <sstream>
@@ -326,6 +327,48 @@ TEST(EngineSearch, InfoLinesCarrySelectiveDepthAndHashUse) {
   for (const IterationInfo& info : shared) {
     EXPECT_GE(info.seldepth, 1);
     EXPECT_LE(info.seldepth, 216);
+  }
+}
+
+// Principal variations that the collected line alone would cut to a move or
+// two (a table hit below the root) are printed as the table continues them:
+// legal, without a repeated position, about the depth searched. The best
+// move is still the first move of the line.
+TEST(EngineSearch, WholePrincipalVariations) {
+  initBitboards();
+  initZobrist();
+  initPieceSquare();
+  struct Case {
+    const char* fen;
+    int depth;
+  } cases[] = {{StartFEN, 16},
+               {"r1bq1rk1/ppp2ppp/2np1n2/2b1p1B1/2B1P3/2NP1N2/PPP2PPP/R2Q1RK1 b - - 1 7", 14}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fen);
+    Engine engine;
+    engine.send(std::string("position fen ") + c.fen + "\ngo depth " + std::to_string(c.depth) +
+                "\n");
+    std::vector<std::string> lines;
+    ASSERT_GE(engine.timeToBestMove(&lines), 0);
+    std::vector<IterationInfo> iterations = iterationsOf(lines);
+    ASSERT_FALSE(iterations.empty());
+    for (const IterationInfo& info : iterations) {
+      Position pos;
+      ASSERT_TRUE(pos.setFromFen(c.fen, false));
+      std::deque<PositionState> states;
+      std::vector<Key> seen = {pos.key()};
+      for (const std::string& text : info.pv) {
+        const Move m = moveFromUci(pos, text);
+        ASSERT_NE(m, NoMove) << "depth " << info.depth << ": " << text;
+        pos.doMove(m, states.emplace_back());
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), pos.key()), 0) << text;
+        seen.push_back(pos.key());
+      }
+    }
+    const IterationInfo& last = iterations.back();
+    EXPECT_EQ(last.depth, c.depth);
+    EXPECT_GE(last.pv.size(), 10u);
+    EXPECT_EQ(lines.back().rfind("bestmove " + last.pv[0], 0), 0u) << lines.back();
   }
 }
 
