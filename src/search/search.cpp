@@ -371,7 +371,10 @@ Value searchNode(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
 
   // Step 17. Move loop
   Move x;
-  while (beta > -ValueInfinite && bestValue < beta && (x = picker.selectNext()) != NoMove) {
+  // A stopped search leaves at once: its remaining moves would each be made
+  // and counted only for their searches to return unused.
+  while (beta > -ValueInfinite && bestValue < beta && !isStopRequested() &&
+         (x = picker.selectNext()) != NoMove) {
     // Step 17.1. A cutoff at a split point above ends the loop
     if (cutoffAtSplitPoint(threadId)) break;
     TT.prefetch(pos.keyAfter(x));
