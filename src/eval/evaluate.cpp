@@ -102,8 +102,6 @@ Value clampValue(Value v) { return std::clamp(v, -ValueLimit, ValueLimit); }
 template <Color Us, PieceType Pt>
 Score evaluatePieces(const Position& pos, EvalScratch& ei, Bitboard mobilityArea, Score& mob) {
   constexpr Color Them = Us ^ 1;
-  const Square* list = pos.pieceList(Us, Pt);
-  const Square* const end = list + pos.pieceCount(Us, Pt);
   const bool endgame = ei.material->phase <= EndgamePhaseLimit;
   const Bitboard kingArea = ei.kingArea[Us];
   const Bitboard enemyKingAttacks = ei.attacks[Them][King];
@@ -116,8 +114,11 @@ Score evaluatePieces(const Position& pos, EvalScratch& ei, Bitboard mobilityArea
   Bitboard typeAttacks = 0;
   Score score = 0;
 
-  for (; list != end; ++list) {
-    Square s = *list;
+  // By square rather than by piece list: the bitboard is in a cache line the
+  // evaluation reads anyway, and the order changes nothing (the terms are
+  // summed, the low-mobility records are judged one by one).
+  for (Bitboard pieces = pos.pieces(Us, Pt); pieces;) {
+    Square s = popLsb(pieces);
     Bitboard b;
     if constexpr (Pt == Knight)
       b = StepAttacks[WhiteKnight][s];
