@@ -1,7 +1,6 @@
 #include "board/bitboard.h"
 
 Bitboard SquareMask[64];
-Bitboard ClearSquareMask[64];
 Bitboard FileMask[8];
 Bitboard RankMask[8];
 Bitboard AdjacentFilesMask[8];
@@ -151,10 +150,7 @@ void initBitboards() {
   AheadRanksMask[Black][Rank1] = 0;
   for (Rank r = Rank2; r <= Rank8; ++r)
     AheadRanksMask[Black][r] = AheadRanksMask[Black][r - 1] | RankMask[r - 1];
-  for (Square s = 0; s < 64; ++s) {
-    SquareMask[s] = 1ULL << s;
-    ClearSquareMask[s] = ~SquareMask[s];
-  }
+  for (Square s = 0; s < 64; ++s) SquareMask[s] = 1ULL << s;
   for (Color c = White; c <= Black; ++c)
     for (Square s = 0; s < 64; ++s) {
       Bitboard ahead = AheadRanksMask[c][rankOf(s)];

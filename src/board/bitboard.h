@@ -10,7 +10,6 @@
 #include "board/types.h"
 
 extern Bitboard SquareMask[64];
-extern Bitboard ClearSquareMask[64];
 extern Bitboard FileMask[8];
 extern Bitboard RankMask[8];
 extern Bitboard AdjacentFilesMask[8];
@@ -55,8 +54,6 @@ void initBitboards();
 // Counting and scanning. std::popcount and std::countr_zero become single
 // instructions when the build targets them; the counts are the same either way.
 inline int popCount(Bitboard b) { return std::popcount(b); }
-// For sets known to hold at most 15 squares (mobility and other small sets).
-inline int popCountMax15(Bitboard b) { return std::popcount(b); }
 inline Square lsb(Bitboard b) { return std::countr_zero(b); }
 inline Square popLsb(Bitboard& b) {
   Square s = std::countr_zero(b);

@@ -256,7 +256,7 @@ Value Endgame<Value, KBBKN>::rate(const Position& pos) const {
   Square knight = firstOf(pos, weakSide, Knight);
   Value v = 857 + ClosenessBonus[distance(pos.kingSquare(strongSide), weakKing)] +
             32 * distance(weakKing, knight) +
-            8 * (8 - popCountMax15(StepAttacks[WhiteKnight][knight]));
+            8 * (8 - popCount(StepAttacks[WhiteKnight][knight]));
   return forSideToMove(pos, strongSide, v);
 }
 

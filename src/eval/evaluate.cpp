@@ -130,9 +130,9 @@ Score evaluatePieces(const Position& pos, EvalScratch& ei, Bitboard mobilityArea
       b = queenAttacks(s, occupied);
     typeAttacks |= b;
 
-    if (b & kingArea) countKingAttacker(ei, Us, Pt, popCountMax15(b & enemyKingAttacks));
+    if (b & kingArea) countKingAttacker(ei, Us, Pt, popCount(b & enemyKingAttacks));
 
-    int count = Pt == Queen ? popCount(b & mobilityArea) : popCountMax15(b & mobilityArea);
+    int count = popCount(b & mobilityArea);
     if (endgame) [[unlikely]] {
       if ((count < LowMobilityLimit[Pt] || (SquareMask[s] & BoardEdge)) &&
           ei.lowMobilityEnd < ei.lowMobility + LowMobilityRecords) {
@@ -414,7 +414,7 @@ Value doEvaluate(const Position& pos, Value& margin, TraceSummary* summary) {
 
     // Six or more locked pawn pairs: hardly anything can be won.
     if (pos.pieceCount(White, Pawn) >= 6 && pos.pieceCount(Black, Pawn) >= 6) {
-      int locked = popCountMax15(shiftUp(White, pos.pieces(White, Pawn)) & pos.pieces(Black, Pawn));
+      int locked = popCount(shiftUp(White, pos.pieces(White, Pawn)) & pos.pieces(Black, Pawn));
       if (locked >= 6) return (us == White ? eg : -eg) / (locked == 8 ? 32 : 8);
     }
   }

@@ -33,7 +33,7 @@ Score evaluateKingDanger(const Position& pos, EvalScratch& ei, Color us, Score s
   Bitboard undefended = ei.attacks[them][0] & ei.attacks[us][King] & ~defended;
 
   int units = std::min(25, ei.attackerCount[them] * ei.attackerWeight[them] / 2) +
-              3 * (ei.adjacentHits[them] + popCountMax15(undefended)) +
+              3 * (ei.adjacentHits[them] + popCount(undefended)) +
               KingPlacementDanger[relativeSquare(us, k)] - mgValue(shelter) / 32;
   int contactFactor = pos.sideToMove() == them ? 2 : 1;
 
@@ -43,23 +43,23 @@ Score evaluateKingDanger(const Position& pos, EvalScratch& ei, Color us, Score s
   if (b) {
     b &= ei.attacks[them][Pawn] | ei.attacks[them][Knight] | ei.attacks[them][Bishop] |
          ei.attacks[them][Rook];
-    if (b) units += QueenContactUnits * popCountMax15(b) * contactFactor;
+    if (b) units += QueenContactUnits * popCount(b) * contactFactor;
   }
   b = undefended & ei.attacks[them][Rook] & ~pos.pieces(them) & RookEmptyAttacks[k];
   if (b) {
     b &= ei.attacks[them][Pawn] | ei.attacks[them][Knight] | ei.attacks[them][Bishop] |
          ei.attacks[them][Queen];
-    if (b) units += RookContactUnits * popCountMax15(b) * contactFactor;
+    if (b) units += RookContactUnits * popCount(b) * contactFactor;
   }
 
   // Safe checks from a distance.
   Bitboard safe = ~(pos.pieces(them) | ei.attacks[us][0]);
   Bitboard rookChecks = rookAttacks(k, pos.pieces()) & safe;
   Bitboard bishopChecks = bishopAttacks(k, pos.pieces()) & safe;
-  units += 3 * popCountMax15((rookChecks | bishopChecks) & ei.attacks[them][Queen]) +
-           2 * popCountMax15(rookChecks & ei.attacks[them][Rook]) +
-           popCountMax15(bishopChecks & ei.attacks[them][Bishop]) +
-           popCountMax15(StepAttacks[WhiteKnight][k] & ei.attacks[them][Knight] & safe);
+  units += 3 * popCount((rookChecks | bishopChecks) & ei.attacks[them][Queen]) +
+           2 * popCount(rookChecks & ei.attacks[them][Rook]) +
+           popCount(bishopChecks & ei.attacks[them][Bishop]) +
+           popCount(StepAttacks[WhiteKnight][k] & ei.attacks[them][Knight] & safe);
 
   units = std::clamp(units, 0, 99);
   Score danger = KingAttackTable[us][units];

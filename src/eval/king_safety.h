@@ -15,7 +15,7 @@ inline void initKingAttacks(const Position& pos, EvalScratch& ei, Color us) {
   if (pos.pieceCount(us, Queen) &&
       pos.nonPawnMaterial(us) >= PieceValueMg[Queen] + PieceValueMg[Rook]) {
     ei.kingArea[us] = a | shiftDown(us, a);
-    ei.attackerCount[us] = popCountMax15(a & ei.attacks[us][Pawn]) / 2;
+    ei.attackerCount[us] = popCount(a & ei.attacks[us][Pawn]) / 2;
   } else {
     ei.kingArea[us] = 0;
     ei.attackerCount[us] = 0;

@@ -29,5 +29,5 @@ inline int spaceCount(const Position& pos, const EvalScratch& ei, Color us) {
   Bitboard behind = pawns;
   behind |= shiftDown(us, behind);
   behind |= shiftDown(us, shiftDown(us, behind));
-  return popCountMax15(safe) + popCountMax15(behind & safe);
+  return popCount(safe) + popCount(behind & safe);
 }

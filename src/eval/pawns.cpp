@@ -57,7 +57,7 @@ Score evaluatePawns(Color us, const Position& pos, PawnInfo* e) {
     bool candidate = false;
     if (!(passed | opposed | isolated | backward)) {
       Bitboard support = ours & AttackSpan[them][s + pawnPush(us)];
-      candidate = support && popCountMax15(support) >= popCountMax15(theirs & AttackSpan[us][s]);
+      candidate = support && popCount(support) >= popCount(theirs & AttackSpan[us][s]);
     }
 
     if (passed) {

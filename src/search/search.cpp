@@ -14,12 +14,6 @@
 
 namespace {
 
-
-template <NodeKind Kind>
-inline Value childSearch(Position& pos, PlyState* ss, Value alpha, Value beta, Depth depth) {
-  return searchOrQuiesce<Kind>(pos, ss, alpha, beta, depth);
-}
-
 bool isQuiet(const Position& pos, Move m) { return isRealMove(m) && !pos.isCaptureOrPromotion(m); }
 
 // One of the three squares lies strictly between the other two.
@@ -188,7 +182,7 @@ Value searchNode(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
       PositionState st;
       pos.doNullMove(st);
       (ss + 1)->skipNullMove = true;
-      Value nullValue = -childSearch<NonPV>(pos, ss + 1, -beta, -alpha, depth - R);
+      Value nullValue = -searchOrQuiesce<NonPV>(pos, ss + 1, -beta, -alpha, depth - R);
       (ss + 1)->skipNullMove = false;
       pos.undoNullMove();
 
@@ -202,7 +196,7 @@ Value searchNode(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
         if (ss->eval - margin > beta && pos.state()->pliesFromNull >= ply - 1)
           vbeta = std::min(beta + depth * depth / 4, ss->eval - 149);
         ss->skipNullMove = true;
-        Value v = childSearch<NonPV>(pos, ss, vbeta - 1, vbeta, depth - R);
+        Value v = searchOrQuiesce<NonPV>(pos, ss, vbeta - 1, vbeta, depth - R);
         ss->skipNullMove = false;
         if (v >= vbeta) {
           // Second verification: without the best move's piece type (pawns)
@@ -213,7 +207,7 @@ Value searchNode(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
             Move exclusion = isPawnMove(pos, b) ? pieceTypeExclusion(Pawn) : b;
             ss->excludedMove = exclusion;
             vbeta -= depth;
-            v = childSearch<NonPV>(pos, ss, vbeta - 1, vbeta, depth / 2 - 4);
+            v = searchOrQuiesce<NonPV>(pos, ss, vbeta - 1, vbeta, depth / 2 - 4);
             ss->skipNullMove = false;
             if (v < vbeta && exclusion == pieceTypeExclusion(Pawn)) {
               ss->threatFlag = true;
@@ -239,7 +233,7 @@ Value searchNode(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
             PositionState cst;
             countNode(threadId);
             pos.doMove(x, cst, ci, pos.givesCheck(x, ci));
-            Value v = -childSearch<NonPV>(pos, ss + 1, -pbeta, -pbeta + 1, depth - 8);
+            Value v = -searchOrQuiesce<NonPV>(pos, ss + 1, -pbeta, -pbeta + 1, depth - 8);
             pos.undoMove(x);
             if (v >= pbeta) return v;
           }
@@ -268,8 +262,8 @@ Value searchNode(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
     if (run) {
       Depth iidDepth = PvNode ? depth - 4 : depth / 2;
       ss->skipNullMove = true;
-      Value v = PvNode ? childSearch<PV>(pos, ss, alpha, beta, iidDepth)
-                       : childSearch<NonPV>(pos, ss, alpha, beta, iidDepth);
+      Value v = PvNode ? searchOrQuiesce<PV>(pos, ss, alpha, beta, iidDepth)
+                       : searchOrQuiesce<NonPV>(pos, ss, alpha, beta, iidDepth);
       if (!excludedMove) ss->skipNullMove = false;
       if (isRealMove(ss->currentMove)) {
         ttMove = ss->currentMove;
@@ -290,12 +284,12 @@ Value searchNode(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
       beta <= alpha + 32 && !excludedMove) {
     Value d = std::min(std::max(estimate, Value(-396)) - depth, 0);
     ss->skipNullMove = true;
-    Value v = childSearch<NonPV>(pos, ss, d - 1, d, depth / 2);
+    Value v = searchOrQuiesce<NonPV>(pos, ss, d - 1, d, depth / 2);
     ss->skipNullMove = false;
     if (!PvNode) return (v < d && v > -stable) ? -stable - 1 : v;
     if (v < d) {
       ss->skipNullMove = true;
-      v = childSearch<NonPV>(pos, ss, -stable, -stable + 1, depth);
+      v = searchOrQuiesce<NonPV>(pos, ss, -stable, -stable + 1, depth);
       ss->skipNullMove = false;
       if (v < d && v > -stable) return -stable - 1;
     }
@@ -349,7 +343,7 @@ Value searchNode(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
         pos.undoMove(x);
         continue;
       }
-      Value v = -childSearch<NonPV>(pos, ss + 1, 0, 1, rd);
+      Value v = -searchOrQuiesce<NonPV>(pos, ss + 1, 0, 1, rd);
       pos.undoMove(x);
       if (v >= 0) return v;
     }
@@ -421,7 +415,7 @@ Value searchNode(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
                              : x;
         ss->excludedMove = exclusion;
         ss->skipNullMove = true;
-        Value v = childSearch<NonPV>(pos, ss, rbeta - 1, rbeta, depth / 2);
+        Value v = searchOrQuiesce<NonPV>(pos, ss, rbeta - 1, rbeta, depth / 2);
         ss->skipNullMove = false;
         ss->excludedMove = NoMove;
         if (v < rbeta)
@@ -471,13 +465,13 @@ Value searchNode(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
     const bool fullSearch = searchReducedFirst(
         pos, ss, Kind, alpha, depth, newDepth, moveCount,
         !captureOrPromotion && !dangerous && !castling && !isKiller, isFirstMove, v);
-    if (fullSearch) v = -childSearch<NonPV>(pos, ss + 1, -(alpha + 1), -alpha, newDepth);
+    if (fullSearch) v = -searchOrQuiesce<NonPV>(pos, ss + 1, -(alpha + 1), -alpha, newDepth);
     if (PvNode) {
       (ss + 1)->threatFlag = false;
       if (isFirstMove || (alpha < v && v < beta)) {
         (ss + 1)->pv = childPv;
         childPv[0] = NoMove;
-        v = -childSearch<PV>(pos, ss + 1, -beta, -alpha, newDepth);
+        v = -searchOrQuiesce<PV>(pos, ss + 1, -beta, -alpha, newDepth);
       }
     } else
       (ss + 1)->threatFlag = false;

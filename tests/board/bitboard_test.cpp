@@ -76,6 +76,6 @@ TEST(Bitboards, MasksAndSteps) {
   EXPECT_EQ(AheadRanksMask[Black][Rank1], 0u);
   EXPECT_EQ(PassedPawnSpan[White][E4], (FileMask[FileD] | FileMask[FileE] | FileMask[FileF]) &
                                            ~(RankMask[0] | RankMask[1] | RankMask[2] | RankMask[3]));
-  EXPECT_EQ(popCountMax15(0x7FFF), 15);
+  EXPECT_EQ(popCount(0x7FFF), 15);
   EXPECT_EQ(popCount(~0ULL), 64);
 }

@@ -177,10 +177,24 @@ TEST_F(PlayTest, NodeLimitedSearchIsRepeatable) {
   EXPECT_EQ(nodes(), first);
 }
 
-TEST_F(PlayTest, ClearHashIsAButtonThatResets) {
+TEST_F(PlayTest, ClearHashEmptiesTheTableOnceAtTheNextSearch) {
+  // An entry no search of the start position writes: only clearing removes it.
+  const Key marker = 0x123456789ABCDEF0ULL;
+  auto markerKept = [&] {
+    TranspositionEntry e;
+    return TT.probe(marker, e) && e.value == 4321;
+  };
+  run("isready");
+  TT.store(marker, 4321, BOUND_EXACT, 100, NoMove, 0, 0);
+  run("go depth 1");
+  EXPECT_TRUE(markerKept());
   run("setoption name Clear Hash");
   run("go depth 1");
+  EXPECT_FALSE(markerKept());
   EXPECT_EQ(Options["Clear Hash"].textValue(), "false");
+  TT.store(marker, 4321, BOUND_EXACT, 100, NoMove, 0, 0);
+  run("go depth 1");
+  EXPECT_TRUE(markerKept());
 }
 
 TEST(SearchOutput, ScoreTexts) {

@@ -149,13 +149,31 @@ TEST_F(SearchTablesTest, ReturningPiecesAndThreats) {
   EXPECT_FALSE(returnsOnOwnPath(pos, makeMove(F3, E5)));
   EXPECT_FALSE(returnsOnOwnPath(pos, makeMove(E2, E4)));  // pawns never return
 
-  // The threat (knight f6 takes e4) against a pawn: moving the pawn answers it.
+  // Answers to a threat: moving the target away, guarding it against an
+  // attacker worth at least as much, or blocking a slider on a safe square.
+  struct Case {
+    const char* fen;
+    Move move, threat;
+    bool defends;
+  } cases[] = {
+      {"4k3/8/5n2/8/4P3/8/8/4K3 w - - 0 1", makeMove(E4, E5), makeMove(F6, E4), true},
+      {"4k3/8/5n2/8/4P3/8/3P4/4K3 w - - 0 1", makeMove(D2, D3), makeMove(F6, E4), true},
+      {"4k3/8/5n2/8/4P3/8/8/4K3 w - - 0 1", makeMove(E1, E2), makeMove(F6, E4), false},
+      {"4k3/8/5n2/8/4P3/8/8/4K3 w - - 0 1", makeMove(E1, F1), makeMove(F6, E4), false},
+      // Guarding a knight against a pawn does not save it.
+      {"4k3/8/8/3p4/4N3/8/3P4/4K3 w - - 0 1", makeMove(D2, D3), makeMove(D5, E4), false},
+      // Against a king any guard holds.
+      {"8/8/8/4k3/4P3/8/8/4K1N1 w - - 0 1", makeMove(G1, F2), makeMove(E5, E4), true},
+      {"4k3/8/8/8/r6N/1PP5/8/4K3 w - - 0 1", makeMove(C3, C4), makeMove(A4, H4), true},
+      {"4k3/8/8/8/r6N/2P5/8/4K3 w - - 0 1", makeMove(C3, C4), makeMove(A4, H4), false},
+  };
+  for (const Case& c : cases) {
+    Position pos;
+    ASSERT_TRUE(pos.setFromFen(c.fen, false)) << c.fen;
+    EXPECT_EQ(defendsAgainstThreat(pos, c.move, c.threat), c.defends) << c.fen;
+  }
   Position threat;
   ASSERT_TRUE(threat.setFromFen("4k3/8/5n2/8/4P3/8/8/4K3 w - - 0 1", false));
-  EXPECT_TRUE(defendsAgainstThreat(threat, makeMove(E4, E5), makeMove(F6, E4)));
-  EXPECT_TRUE(defendsAgainstThreat(threat, makeMove(E1, E2), makeMove(F6, E4)) ==
-              threat.moveAttacksSquare(makeMove(E1, E2), E4));
-  EXPECT_FALSE(defendsAgainstThreat(threat, makeMove(E1, F1), makeMove(F6, E4)));
   EXPECT_TRUE(movesConnected(threat, makeMove(G8, F6), makeMove(F6, E4)));
   EXPECT_FALSE(movesConnected(threat, makeMove(A7, A6), makeMove(F6, E4)));
 }
