@@ -4,7 +4,6 @@
 #include <cctype>
 
 #include "board/zobrist.h"
-#include "shell/services.h"
 
 namespace {
 
@@ -249,7 +248,6 @@ bool Position::setFromFen(const std::string& fen, bool chess960, std::string* pr
   std::string wrong = tmp.parseFen(fen, chess960);
   if (wrong.empty()) wrong = tmp.unplayableReason();
   if (!wrong.empty()) {
-    sendOutput("Error in FEN string: " + fen + "\n");
     if (problem) *problem = wrong;
     return false;
   }
@@ -355,8 +353,6 @@ std::string Position::diagram() const {
   out += "Fen is: " + toFen() + "\nKey is: " + std::to_string(st_->key) + "\n";
   return out;
 }
-
-void Position::print() const { sendOutput(diagram()); }
 
 void Position::flip() {
   Position copy;

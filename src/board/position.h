@@ -38,13 +38,12 @@ class Position {
   Position& operator=(const Position&) = delete;
 
   void clear();
-  // Sets the position up from FEN. Malformed or unplayable text prints
-  // "Error in FEN string: <fen>", leaves the position exactly as it was and
-  // says in `problem`, when given, what is wrong and in which field.
+  // Sets the position up from FEN. Malformed or unplayable text returns
+  // false, leaves the position exactly as it was and says in `problem`, when
+  // given, what is wrong and in which field; the caller tells the user.
   bool setFromFen(const std::string& fen, bool chess960, std::string* problem = nullptr);
   std::string toFen() const;
   std::string diagram() const;  // the text that "d" prints
-  void print() const;
   void flip();
   void copyPosition(const Position& source, int threadId);
 

@@ -96,6 +96,7 @@ void benchmark(int argc, char* argv[]) {
   for (int i = 0; i < count; ++i) {
     Position pos;
     bool ok = pos.setFromFen(fens[i], false);
+    if (!ok) sendOutput("Error in FEN string: " + fens[i] + "\n");
     pos.setThreadId(0);
     std::cerr << "\nBench position: " << i + 1 << '/' << count << std::endl;
     // A rejected FEN leaves an empty board, which no code may search.

@@ -85,7 +85,7 @@ bool perft(Position& root, std::istream& args) {
 }
 
 bool display(Position& root, std::istream&) {
-  root.print();
+  sendOutput(root.diagram());
   return true;
 }
 
@@ -150,7 +150,7 @@ void positionCommand(Position& root, std::istream& args) {
     // Moves after a rejected FEN would be played on the old position, whose
     // states are still in use.
     if (!root.setFromFen(fen, Options["UCI_Chess960"].boolValue(), &problem)) {
-      sendOutput("info string Invalid FEN: " + problem + "\n");
+      sendOutput("Error in FEN string: " + fen + "\ninfo string Invalid FEN: " + problem + "\n");
       return;
     }
   } else {

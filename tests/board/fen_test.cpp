@@ -1,8 +1,7 @@
-// Setting positions up from FEN, writing them back, printing and mirroring.
+// Setting positions up from FEN, writing them back, the diagram and mirroring.
 #include <gtest/gtest.h>
 
 #include "board/position.h"
-#include "shell/services.h"
 #include "test_tables.h"
 
 namespace {
@@ -10,12 +9,7 @@ const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1
 
 class Fen : public ::testing::Test {
  protected:
-  void SetUp() override {
-    initBoardTables();
-    captureOutputForTesting(true);
-    takeCapturedOutput();
-  }
-  void TearDown() override { captureOutputForTesting(false); }
+  void SetUp() override { initBoardTables(); }
 };
 }  // namespace
 
@@ -77,11 +71,11 @@ TEST_F(Fen, CastlingFields) {
   EXPECT_EQ(pos.castling(), WhiteLong);
   ASSERT_TRUE(pos.setFromFen("4k3/8/8/8/8/8/4K3/R6R w KQ - 0 1", false));
   EXPECT_EQ(pos.castling(), 0);
-  EXPECT_EQ(takeCapturedOutput(), "");
   Position bad;
   ASSERT_TRUE(bad.setFromFen(StartFen, false));
-  EXPECT_FALSE(bad.setFromFen("r3k2r/8/8/8/8/8/8/R3K2R w X - 0 1", true));
-  EXPECT_EQ(takeCapturedOutput(), "Error in FEN string: r3k2r/8/8/8/8/8/8/R3K2R w X - 0 1\n");
+  std::string problem;
+  EXPECT_FALSE(bad.setFromFen("r3k2r/8/8/8/8/8/8/R3K2R w X - 0 1", true, &problem));
+  EXPECT_EQ(problem, "castling rights: 'X' is no castling letter");
 }
 
 // Each rejected text also says what is wrong with it and where.
@@ -135,7 +129,6 @@ TEST_F(Fen, RejectedTextLeavesThePositionAsItWas) {
     std::string problem;
     EXPECT_FALSE(pos.setFromFen(c.text, false, &problem)) << c.text;
     EXPECT_EQ(problem, c.problem) << c.text;
-    EXPECT_EQ(takeCapturedOutput(), std::string("Error in FEN string: ") + c.text + "\n");
     EXPECT_EQ(pos.toFen(), fen) << c.text;
     EXPECT_EQ(pos.key(), key) << c.text;
     EXPECT_EQ(pos.startPly(), 39) << c.text;
