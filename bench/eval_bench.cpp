@@ -40,7 +40,7 @@ std::vector<std::unique_ptr<Position>>& positions() {
 
 void addCopy(const Position& pos) {
   auto copy = std::make_unique<Position>();
-  copy->copyPosition(pos, 0);
+  copy->copyPosition(pos);
   positions().push_back(std::move(copy));
 }
 
@@ -62,7 +62,6 @@ void setUp() {
     initZobrist();
     initPieceSquare();
     initKpk();
-    allocateEvalTables(0);
     readEvaluationOptions(White);
     for (const char* fen : Roots) {
       Position pos;
@@ -90,11 +89,13 @@ void BM_Evaluate(benchmark::State& state) {
     ++probes;
   }
 
+  EvalTables tables;
+  tables.allocate();
   Value sum = 0;
   for (auto _ : state) {
     for (const auto& p : list) {
       Value margin;
-      sum += evaluate(*p, margin);
+      sum += evaluate(*p, tables, margin);
     }
   }
   benchmark::DoNotOptimize(sum);

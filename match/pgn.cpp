@@ -69,7 +69,7 @@ std::string pgnText(const GameRecord& record, const std::string engineNames[2], 
     std::string number = us == White || i == 0 ? std::to_string(moveNumber) + (us == White ? ". " : "... ") : "";
     Move m = game.legalMove(record.moves[i]);
     Position copy;
-    copy.copyPosition(game.position(), 0);
+    copy.copyPosition(game.position());
     put(number + moveToSan(copy, m));
     game.play(m);
     if (us == Black) ++moveNumber;

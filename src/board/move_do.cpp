@@ -3,8 +3,6 @@
 // unmaking only restores the board and unlinks the record.
 #include "board/check.h"
 #include "board/zobrist.h"
-#include "eval/evaluate.h"
-#include "search/tt.h"
 
 void Position::removeFromList(Color c, PieceType pt, Square s) {
   int last = --pieceCount_[c][pt];
@@ -98,8 +96,6 @@ void Position::doMove(Move m, PositionState& ns, const CheckContext& ci, bool gi
     k ^= ZobCastling[ns.castling];
   }
 
-  TT.prefetch(k);
-
   Bitboard fromTo = SquareMask[from] | SquareMask[to];
   colorBits_[us] ^= fromTo;
   typeBits_[pt] ^= fromTo;
@@ -133,8 +129,6 @@ void Position::doMove(Move m, PositionState& ns, const CheckContext& ci, bool gi
       ns.nonPawnMaterial[us] += PieceValueMg[pr];
     }
   }
-
-  prefetchEvalEntries(threadId_, ns.pawnKey, ns.materialKey);
 
   ns.psqScore =
       scoreAdd(ns.psqScore, scoreSub(PieceSquareScore[piece][to], PieceSquareScore[piece][from]));
@@ -287,7 +281,6 @@ void Position::doNullMove(PositionState& ns) {
   st_ = &ns;
   if (ns.epSquare != NoSquare) ns.key ^= ZobEnPassant[ns.epSquare];
   ns.key ^= ZobSide;
-  TT.prefetch(ns.key);
   ns.lastMoverKingSquare = kingSquare(sideToMove_);
   sideToMove_ ^= 1;
   ns.epSquare = NoSquare;

@@ -71,7 +71,6 @@ void Position::clear() {
   longRookFile_ = FileA;
   chess960_ = false;
   startPly_ = 0;
-  threadId_ = 0;
   st_ = &startState_;
 }
 
@@ -277,11 +276,11 @@ bool Position::setFromFen(const std::string& fen, bool chess960, std::string* pr
     if (!valid) tmp.st_->epSquare = NoSquare;
   }
   tmp.computeState();
-  copyPosition(tmp, threadId_);
+  copyPosition(tmp);
   return true;
 }
 
-void Position::copyPosition(const Position& src, int threadId) {
+void Position::copyPosition(const Position& src) {
   std::copy(std::begin(src.board_), std::end(src.board_), board_);
   std::copy(std::begin(src.typeBits_), std::end(src.typeBits_), typeBits_);
   std::copy(std::begin(src.colorBits_), std::end(src.colorBits_), colorBits_);
@@ -301,7 +300,6 @@ void Position::copyPosition(const Position& src, int threadId) {
   startPly_ = src.startPly_;
   startState_ = *src.st_;
   st_ = &startState_;
-  threadId_ = threadId;
 }
 
 std::string Position::toFen() const {
@@ -356,11 +354,9 @@ std::string Position::diagram() const {
 
 void Position::flip() {
   Position copy;
-  copy.copyPosition(*this, threadId_);
-  int id = threadId_;
+  copy.copyPosition(*this);
   bool c960 = chess960_;
   clear();
-  threadId_ = id;
   chess960_ = c960;
   for (Square s = 0; s < 64; ++s)
     if (copy.board_[s] != NoPiece) putPiece(copy.board_[s] ^ 8, s ^ 56);

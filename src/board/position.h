@@ -45,7 +45,7 @@ class Position {
   std::string toFen() const;
   std::string diagram() const;  // the text that "d" prints
   void flip();
-  void copyPosition(const Position& source, int threadId);
+  void copyPosition(const Position& source);
 
   Key computeKey() const;
   Key computePawnKey() const;
@@ -125,8 +125,6 @@ class Position {
   bool chess960() const { return chess960_; }
   int startPly() const { return startPly_; }
   void setStartPly(int ply) { startPly_ = ply; }
-  int threadId() const { return threadId_; }
-  void setThreadId(int id) { threadId_ = id; }
 
   Piece movedPiece(Move m) const { return board_[moveFrom(m)]; }
   // A capture: the destination holds a piece (castling excluded) or en passant.
@@ -169,7 +167,6 @@ class Position {
   File longRookFile_;
   bool chess960_;
   int startPly_;
-  int threadId_;
   PositionState* st_;
 };
 

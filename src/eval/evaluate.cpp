@@ -1,7 +1,6 @@
 #include "eval/evaluate.h"
 
 #include <algorithm>
-#include <memory>
 
 #include "eval/eval_scratch.h"
 #include "eval/king_safety.h"
@@ -83,11 +82,6 @@ constexpr int LowMobilityRecords = 15;
 
 constexpr Phase EndgamePhaseLimit = 44;
 constexpr Value ValueLimit = 31782;
-
-// One pair of tables for each search thread id.
-constexpr int EvalTableSlots = 32;
-std::unique_ptr<MaterialInfoTable> MaterialTables[EvalTableSlots];
-std::unique_ptr<PawnInfoTable> PawnTables[EvalTableSlots];
 
 struct PieceTerms {
   Score mobility[2];
@@ -319,7 +313,7 @@ bool lockedDefender(const Position& pos, const EvalScratch& ei, Color c) {
 }
 
 template <bool Trace>
-Value doEvaluate(const Position& pos, Value& margin, TraceSummary* summary) {
+Value doEvaluate(const Position& pos, EvalTables& tables, Value& margin, TraceSummary* summary) {
   Color us = pos.sideToMove();
   EvalScratch ei;
   ei.margins[White] = ei.margins[Black] = 0;
@@ -327,7 +321,7 @@ Value doEvaluate(const Position& pos, Value& margin, TraceSummary* summary) {
   ei.lowMobility[0].attacks = 0;
 
   // Step 1: material, piece-square sum and tempo.
-  ei.material = MaterialTables[pos.threadId()]->probe(pos);
+  ei.material = tables.material.probe(pos);
   Score imbalance = makeScore(ei.material->imbalance, ei.material->imbalance);
   Score psqTempo =
       us == White ? scoreAdd(pos.psqScore(), TempoBonus) : scoreSub(pos.psqScore(), TempoBonus);
@@ -343,7 +337,7 @@ Value doEvaluate(const Position& pos, Value& margin, TraceSummary* summary) {
   }
 
   // Step 3: pawn structure.
-  ei.pawns = PawnTables[pos.threadId()]->probe(pos);
+  ei.pawns = tables.pawns.probe(pos);
   score = scoreAdd(score, ei.pawns->score);
 
   // Step 4: king and pawn attacks, king-attack bookkeeping.
@@ -460,31 +454,12 @@ Value doEvaluate(const Position& pos, Value& margin, TraceSummary* summary) {
 
 }  // namespace
 
-Value evaluate(const Position& pos, Value& margin) {
-  return doEvaluate<false>(pos, margin, nullptr);
+Value evaluate(const Position& pos, EvalTables& tables, Value& margin) {
+  return doEvaluate<false>(pos, tables, margin, nullptr);
 }
 
-Value evaluateTraced(const Position& pos, Value& margin, TraceSummary& summary) {
+Value evaluateTraced(const Position& pos, EvalTables& tables, Value& margin,
+                     TraceSummary& summary) {
   summary = TraceSummary{};
-  return doEvaluate<true>(pos, margin, &summary);
-}
-
-void allocateEvalTables(int threadId) {
-  if (threadId < 0 || threadId >= EvalTableSlots) return;
-  if (!MaterialTables[threadId]) MaterialTables[threadId] = std::make_unique<MaterialInfoTable>();
-  MaterialTables[threadId]->init();
-  if (!PawnTables[threadId]) PawnTables[threadId] = std::make_unique<PawnInfoTable>();
-  PawnTables[threadId]->init();
-}
-
-void prefetchEvalEntries(int threadId, Key pawnKey, Key materialKey) {
-  const MaterialInfoTable* m = MaterialTables[threadId].get();
-  const PawnInfoTable* p = PawnTables[threadId].get();
-  if (!m || !p) return;
-  const char* pe = reinterpret_cast<const char*>(p->slot(pawnKey));
-  const char* me = reinterpret_cast<const char*>(m->slot(materialKey));
-  __builtin_prefetch(pe, 0, 0);
-  __builtin_prefetch(pe + 64, 0, 0);
-  __builtin_prefetch(me, 0, 0);
-  __builtin_prefetch(me + 64, 0, 0);
+  return doEvaluate<true>(pos, tables, margin, &summary);
 }

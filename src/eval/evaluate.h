@@ -3,14 +3,7 @@
 #pragma once
 
 #include "board/position.h"
+#include "eval/eval_tables.h"
 
-Value evaluate(const Position& pos, Value& margin);
-
-// Per-thread material and pawn tables: allocated zero-filled on first call
-// for a thread id (0..31). Prints "Failed to allocate <n> bytes for hash
-// table." on standard error and exits with code 1 when memory is short.
-void allocateEvalTables(int threadId);
-
-// Cache hints for the pawn and material entries the next evaluation of a
-// thread will read; changes nothing.
-void prefetchEvalEntries(int threadId, Key pawnKey, Key materialKey);
+// `tables` must be allocated; they belong to the calling thread.
+Value evaluate(const Position& pos, EvalTables& tables, Value& margin);

@@ -37,9 +37,12 @@ std::string traceEvaluation(Position& pos) {
   for (auto& row : TracedTerms)
     for (Score& s : row) s = 0;
 
+  // Tables of its own: a fresh cache gives the same values as a search's.
+  EvalTables tables;
+  tables.allocate();
   Value margin;
   TraceSummary summary;
-  evaluateTraced(pos, margin, summary);
+  evaluateTraced(pos, tables, margin, summary);
   if (summary.complete) {
     out << "\nUncertainty margin: White: " << toPawns(summary.margins[White])
         << ", Black: " << toPawns(summary.margins[Black]) << "\nScaling: " << std::noshowpos

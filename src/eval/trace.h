@@ -5,6 +5,7 @@
 #include <string>
 
 #include "board/position.h"
+#include "eval/eval_tables.h"
 
 std::string traceEvaluation(Position& pos);
 
@@ -39,4 +40,4 @@ struct TraceSummary {
 };
 
 // The evaluation with recording; returns what evaluate() returns.
-Value evaluateTraced(const Position& pos, Value& margin, TraceSummary& summary);
+Value evaluateTraced(const Position& pos, EvalTables& tables, Value& margin, TraceSummary& summary);

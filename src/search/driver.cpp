@@ -99,7 +99,7 @@ void insertPvInTable(const RootMoveInfo& rm, Position& pos) {
           TT.store(pos.key(), e.value, BOUND_UPPER, e.depth, *p, e.staticEval, e.staticEvalMargin);
       }
     }
-    countNode(pos.threadId());
+    countNode(Pool.threads[0]);
     pos.doMove(*p, states[made++]);
     dprev = d;
   }
@@ -166,7 +166,7 @@ const Position* RootPosition = nullptr;  // the main thread's, for the info line
 void wholeLine(const Position& root, const Move* pv, int depth, Move* line) {
   constexpr int Longest = MaxPly + 6;
   Position pos;
-  pos.copyPosition(root, root.threadId());  // still linked to the game's earlier states
+  pos.copyPosition(root);  // still linked to the game's earlier states
   PositionState states[Longest];
   int n = 0;
   for (; pv[n] != NoMove && n < Longest; ++n) {
@@ -205,6 +205,7 @@ std::string infoLine(const RootMoveInfo& rm, int depth, Value alpha, Value beta,
 }
 
 Value searchRoot(Position& pos, PlyState* ss, Value alpha, Value beta, Depth depth) {
+  ThreadSlot& th = Pool.threads[0];  // the root is the main thread's
   const bool chess960 = pos.chess960();
 
   // Setup as for any node, without draw, ply-limit or mate-distance tests.
@@ -235,7 +236,7 @@ Value searchRoot(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
       ss->evalMargin = e.staticEvalMargin;
     } else {
       Value margin;
-      ss->eval = evaluate(pos, margin);
+      ss->eval = evaluate(pos, th.evalTables, margin);
       ss->evalMargin = margin;
       TT.store(key, ValueNone, BOUND_NONE, DepthNone, NoMove, ss->eval, ss->evalMargin);
     }
@@ -251,7 +252,7 @@ Value searchRoot(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
 
   Move x;
   while (beta > -ValueInfinite && bestValue < beta && (x = picker.selectNext()) != NoMove) {
-    if (cutoffAtSplitPoint(0)) break;
+    if (cutoffAtSplitPoint(th)) break;
     if (!findRootMove(x)) continue;
 
     ++moveCount;
@@ -279,21 +280,20 @@ Value searchRoot(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
     const bool castling = moveKind(x) == MoveCastling;
     const bool isKiller = x == ss->killers[0] || x == ss->killers[1];
     PositionState st;
-    countNode(0);
-    pos.doMove(x, st, ci, givesCheck);
+    makeMove(th, pos, x, st, ci, givesCheck);
     if (!captureOrPromotion) quiets[quietCount++] = x;
 
     Value v = -ValueInfinite;
-    const bool fullSearch =
-        searchReducedFirst(pos, ss, PV, alpha, depth, newDepth, moveCount,
-                           !captureOrPromotion && !dangerous && !castling && !isKiller, isPvMove, v);
-    if (fullSearch) v = -searchOrQuiesce<NonPV>(pos, ss + 1, -(alpha + 1), -alpha, newDepth);
+    const bool fullSearch = searchReducedFirst(
+        th, pos, ss, PV, alpha, depth, newDepth, moveCount,
+        !captureOrPromotion && !dangerous && !castling && !isKiller, isPvMove, v);
+    if (fullSearch) v = -searchOrQuiesce<NonPV>(th, pos, ss + 1, -(alpha + 1), -alpha, newDepth);
     (ss + 1)->threatFlag = false;
     if (isPvMove || v > alpha) {
       if (multiPV > 1 && moveCount <= multiPV) alpha = -ValueInfinite;
       (ss + 1)->pv = childPv;
       childPv[0] = NoMove;
-      v = -searchOrQuiesce<PV>(pos, ss + 1, -beta, -alpha, newDepth);
+      v = -searchOrQuiesce<PV>(th, pos, ss + 1, -beta, -alpha, newDepth);
     }
     pos.undoMove(x);
 
@@ -323,7 +323,7 @@ Value searchRoot(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
 
   ss->currentMove = bestMove;
   if (moveCount == 0) return inCheck ? matedIn(ply) : ValueDraw;
-  if (isStopRequested() || cutoffAtSplitPoint(0)) return bestValue;
+  if (isStopRequested() || cutoffAtSplitPoint(th)) return bestValue;
 
   Bound bound = bestValue <= oldAlpha ? BOUND_UPPER : bestValue >= beta ? BOUND_LOWER : BOUND_EXACT;
   TT.store(key, toStoredValue(bestValue, ply), bound, ss->threatFlag ? DepthNone : depth, bestMove,
@@ -501,7 +501,6 @@ bool startSearch(Position& pos, const GoLimits& limits, const SearchMoves& searc
   requestedMultiPV = Options["MultiPV"].intValue();
   skillLevel = Options["Skill Level"].intValue();
   readEvaluationOptions(pos.sideToMove());
-  allocateEvalTables(0);
   TT.setSize(Options["Hash"].intValue());
   if (Options["Clear Hash"].boolValue()) {
     Options["Clear Hash"].setValue("false");

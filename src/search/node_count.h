@@ -18,8 +18,7 @@ uint64_t searchedNodes();
 void drawNodeQuota(ThreadSlot& t);
 
 // Called by the search for every move it makes.
-inline void countNode(int threadId) {
-  ThreadSlot& t = Pool.threads[threadId];
+inline void countNode(ThreadSlot& t) {
   const uint64_t n = t.nodes.load(std::memory_order_relaxed) + 1;
   t.nodes.store(n, std::memory_order_relaxed);
   if (n > t.nodeQuota.load(std::memory_order_relaxed)) drawNodeQuota(t);
@@ -32,7 +31,7 @@ void beginSelectiveDepth();
 int selectiveDepth();
 
 // Called by the search at every node with the node's ply.
-inline void noteNodePly(int threadId, int ply) {
-  std::atomic<int32_t>& deepest = Pool.threads[threadId].deepestPly;
+inline void noteNodePly(ThreadSlot& t, int ply) {
+  std::atomic<int32_t>& deepest = t.deepestPly;
   if (ply > deepest.load(std::memory_order_relaxed)) deepest.store(ply, std::memory_order_relaxed);
 }

@@ -38,7 +38,8 @@ bool usefulCheck(const Position& pos, Move x, Value futilityBase, Value beta) {
 }
 
 template <NodeKind Kind>
-Value quiescence(Position& pos, PlyState* ss, Value alpha, Value beta, Depth depth) {
+Value quiescence(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value beta,
+                 Depth depth) {
   constexpr bool PvNode = Kind == PV;
 
   // Step 1. Node setup
@@ -46,7 +47,7 @@ Value quiescence(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
   Move bestMove = NoMove;
   ss->currentMove = NoMove;
   ss->ply = (ss - 1)->ply + 1;
-  noteNodePly(pos.threadId(), ss->ply);
+  noteNodePly(th, ss->ply);
 
   // Step 2. Draw and ply limit
   if (ss->ply > MaxPly || pos.isDraw()) return ValueDraw;
@@ -89,7 +90,7 @@ Value quiescence(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
       }
     } else {
       Value margin;
-      ss->eval = bestValue = evaluate(pos, margin);
+      ss->eval = bestValue = evaluate(pos, th.evalTables, margin);
       ss->evalMargin = margin;
     }
     History.updateGain(pos, (ss - 1)->currentMove, (ss - 1)->eval, ss->eval);
@@ -153,9 +154,8 @@ Value quiescence(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
     // Step 8.5. Search the move
     ss->currentMove = x;
     PositionState st;
-    countNode(pos.threadId());
-    pos.doMove(x, st, ci, givesCheck);
-    Value v = -quiescence<Kind>(pos, ss + 1, -beta, -alpha, depth - OnePly);
+    makeMove(th, pos, x, st, ci, givesCheck);
+    Value v = -quiescence<Kind>(th, pos, ss + 1, -beta, -alpha, depth - OnePly);
     pos.undoMove(x);
 
     // Step 8.6. Results
@@ -180,5 +180,5 @@ Value quiescence(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
   return bestValue;
 }
 
-template Value quiescence<NonPV>(Position&, PlyState*, Value, Value, Depth);
-template Value quiescence<PV>(Position&, PlyState*, Value, Value, Depth);
+template Value quiescence<NonPV>(ThreadSlot&, Position&, PlyState*, Value, Value, Depth);
+template Value quiescence<PV>(ThreadSlot&, Position&, PlyState*, Value, Value, Depth);

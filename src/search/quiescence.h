@@ -6,8 +6,10 @@
 #include "search/plystate.h"
 #include "search/tables.h"
 
+struct ThreadSlot;
+
 template <NodeKind Kind>
-Value quiescence(Position& pos, PlyState* ss, Value alpha, Value beta, Depth depth);
+Value quiescence(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value beta, Depth depth);
 
 // Whether a quiet check x may be worth searching though it stands below beta.
 bool usefulCheck(const Position& pos, Move x, Value futilityBase, Value beta);

@@ -49,15 +49,16 @@ void learnFromCutoff(const Position& pos, PlyState* ss, Move bestMove, Depth dep
 }
 
 template <NodeKind Kind>
-Value searchOrQuiesce(Position& pos, PlyState* ss, Value alpha, Value beta, Depth depth) {
-  return depth < OnePly ? quiescence<Kind>(pos, ss, alpha, beta, DepthZero)
-                        : searchNode<Kind>(pos, ss, alpha, beta, depth);
+Value searchOrQuiesce(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value beta,
+                      Depth depth) {
+  return depth < OnePly ? quiescence<Kind>(th, pos, ss, alpha, beta, DepthZero)
+                        : searchNode<Kind>(th, pos, ss, alpha, beta, depth);
 }
 
 template <NodeKind Kind>
-Value searchNode(Position& pos, PlyState* ss, Value alpha, Value beta, Depth depth) {
+Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value beta,
+                 Depth depth) {
   constexpr bool PvNode = Kind == PV;
-  const int threadId = pos.threadId();
   const Color us = pos.sideToMove();
   const Color them = us ^ 1;
 
@@ -72,17 +73,16 @@ Value searchNode(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
   const int ply = ss->ply;
   const Move p1 = (ss - 1)->currentMove;
   const Move p2 = (ss - 2)->currentMove;
-  noteNodePly(threadId, ply);
+  noteNodePly(th, ply);
 
   // Step 2. Polling, main thread only
-  if (threadId == 0 && ++nodesSincePoll.count > NodesBetweenPolls) {
+  if (th.id == 0 && ++nodesSincePoll.count > NodesBetweenPolls) {
     nodesSincePoll.count = 0;
     pollSearch();
   }
 
   // Step 3. Early exits
-  if (isStopRequested() || cutoffAtSplitPoint(threadId) || pos.isDraw() || ply > MaxPly)
-    return ValueDraw;
+  if (isStopRequested() || cutoffAtSplitPoint(th) || pos.isDraw() || ply > MaxPly) return ValueDraw;
 
   // Step 4. Mate-distance pruning
   if (matedIn(ply) > alpha) alpha = matedIn(ply);
@@ -121,7 +121,7 @@ Value searchNode(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
       refined = PvNode ? ss->eval : refinedValue(e, ss->eval, ply);
     } else {
       Value margin;
-      ss->eval = evaluate(pos, margin);
+      ss->eval = evaluate(pos, th.evalTables, margin);
       ss->evalMargin = margin;
       TT.store(key, ValueNone, BOUND_NONE, DepthNone, NoMove, ss->eval, ss->evalMargin);
       refined = ss->eval;
@@ -137,7 +137,7 @@ Value searchNode(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
   if (!PvNode && depth < 8 && !inCheck && refined + 512 + 16 * depth < beta && ttMove == NoMove &&
       !excludedMove && std::abs(beta) < ValueMateInMaxPly && !pos.pawnOnSeventh(us)) {
     Value rbeta = beta - (512 + 16 * depth);
-    Value v = quiescence<NonPV>(pos, ss, rbeta - 1, rbeta, DepthZero);
+    Value v = quiescence<NonPV>(th, pos, ss, rbeta - 1, rbeta, DepthZero);
     if (v < rbeta) return v;
   }
 
@@ -164,8 +164,8 @@ Value searchNode(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
         !excludedMove && estimate > -15000 && fortressTest(pos, us)) {
       Value t = pos.pieceCount(us, Pawn) ? estimate + estimate / 6 + 4 * (30 - fullDepth)
                                          : estimate - depth;
-      Value v = PvNode ? searchOrQuiesce<PV>(pos, ss, t, beta, fullDepth)
-                       : searchOrQuiesce<NonPV>(pos, ss, t, t + 1, fullDepth);
+      Value v = PvNode ? searchOrQuiesce<PV>(th, pos, ss, t, beta, fullDepth)
+                       : searchOrQuiesce<NonPV>(th, pos, ss, t, t + 1, fullDepth);
       if (v <= t) return v;
       if (isQuiet(pos, ss->currentMove)) return v > -std::abs(persistent) ? v : -std::abs(persistent);
     }
@@ -181,8 +181,9 @@ Value searchNode(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
       Depth R = depth / 4 + 6 + (refined - PieceValueMg[Pawn] > beta ? 2 : 0);
       PositionState st;
       pos.doNullMove(st);
+      TT.prefetch(pos.key());
       (ss + 1)->skipNullMove = true;
-      Value nullValue = -searchOrQuiesce<NonPV>(pos, ss + 1, -beta, -alpha, depth - R);
+      Value nullValue = -searchOrQuiesce<NonPV>(th, pos, ss + 1, -beta, -alpha, depth - R);
       (ss + 1)->skipNullMove = false;
       pos.undoNullMove();
 
@@ -196,7 +197,7 @@ Value searchNode(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
         if (ss->eval - margin > beta && pos.state()->pliesFromNull >= ply - 1)
           vbeta = std::min(beta + depth * depth / 4, ss->eval - 149);
         ss->skipNullMove = true;
-        Value v = searchOrQuiesce<NonPV>(pos, ss, vbeta - 1, vbeta, depth - R);
+        Value v = searchOrQuiesce<NonPV>(th, pos, ss, vbeta - 1, vbeta, depth - R);
         ss->skipNullMove = false;
         if (v >= vbeta) {
           // Second verification: without the best move's piece type (pawns)
@@ -207,7 +208,7 @@ Value searchNode(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
             Move exclusion = isPawnMove(pos, b) ? pieceTypeExclusion(Pawn) : b;
             ss->excludedMove = exclusion;
             vbeta -= depth;
-            v = searchOrQuiesce<NonPV>(pos, ss, vbeta - 1, vbeta, depth / 2 - 4);
+            v = searchOrQuiesce<NonPV>(th, pos, ss, vbeta - 1, vbeta, depth / 2 - 4);
             ss->skipNullMove = false;
             if (v < vbeta && exclusion == pieceTypeExclusion(Pawn)) {
               ss->threatFlag = true;
@@ -231,9 +232,8 @@ Value searchNode(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
           while ((x = captures.selectNext()) != NoMove) {
             ss->currentMove = x;
             PositionState cst;
-            countNode(threadId);
-            pos.doMove(x, cst, ci, pos.givesCheck(x, ci));
-            Value v = -searchOrQuiesce<NonPV>(pos, ss + 1, -pbeta, -pbeta + 1, depth - 8);
+            makeMove(th, pos, x, cst, ci, pos.givesCheck(x, ci));
+            Value v = -searchOrQuiesce<NonPV>(th, pos, ss + 1, -pbeta, -pbeta + 1, depth - 8);
             pos.undoMove(x);
             if (v >= pbeta) return v;
           }
@@ -262,8 +262,8 @@ Value searchNode(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
     if (run) {
       Depth iidDepth = PvNode ? depth - 4 : depth / 2;
       ss->skipNullMove = true;
-      Value v = PvNode ? searchOrQuiesce<PV>(pos, ss, alpha, beta, iidDepth)
-                       : searchOrQuiesce<NonPV>(pos, ss, alpha, beta, iidDepth);
+      Value v = PvNode ? searchOrQuiesce<PV>(th, pos, ss, alpha, beta, iidDepth)
+                       : searchOrQuiesce<NonPV>(th, pos, ss, alpha, beta, iidDepth);
       if (!excludedMove) ss->skipNullMove = false;
       if (isRealMove(ss->currentMove)) {
         ttMove = ss->currentMove;
@@ -284,12 +284,12 @@ Value searchNode(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
       beta <= alpha + 32 && !excludedMove) {
     Value d = std::min(std::max(estimate, Value(-396)) - depth, 0);
     ss->skipNullMove = true;
-    Value v = searchOrQuiesce<NonPV>(pos, ss, d - 1, d, depth / 2);
+    Value v = searchOrQuiesce<NonPV>(th, pos, ss, d - 1, d, depth / 2);
     ss->skipNullMove = false;
     if (!PvNode) return (v < d && v > -stable) ? -stable - 1 : v;
     if (v < d) {
       ss->skipNullMove = true;
-      v = searchOrQuiesce<NonPV>(pos, ss, -stable, -stable + 1, depth);
+      v = searchOrQuiesce<NonPV>(th, pos, ss, -stable, -stable + 1, depth);
       ss->skipNullMove = false;
       if (v < d && v > -stable) return -stable - 1;
     }
@@ -337,13 +337,12 @@ Value searchNode(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
       const bool losing = pos.seeSign(x) < 0;
       ss->currentMove = x;
       PositionState st;
-      countNode(threadId);
-      pos.doMove(x, st, ci, check);
-      if (losing && -quiescence<PV>(pos, ss + 1, 0, 1, DepthZero) < 0) {
+      makeMove(th, pos, x, st, ci, check);
+      if (losing && -quiescence<PV>(th, pos, ss + 1, 0, 1, DepthZero) < 0) {
         pos.undoMove(x);
         continue;
       }
-      Value v = -searchOrQuiesce<NonPV>(pos, ss + 1, 0, 1, rd);
+      Value v = -searchOrQuiesce<NonPV>(th, pos, ss + 1, 0, 1, rd);
       pos.undoMove(x);
       if (v >= 0) return v;
     }
@@ -370,7 +369,7 @@ Value searchNode(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
   while (beta > -ValueInfinite && bestValue < beta && !isStopRequested() &&
          (x = picker.selectNext()) != NoMove) {
     // Step 17.1. A cutoff at a split point above ends the loop
-    if (cutoffAtSplitPoint(threadId)) break;
+    if (cutoffAtSplitPoint(th)) break;
     TT.prefetch(pos.keyAfter(x));
 
     const Square from = moveFrom(x), to = moveTo(x);
@@ -415,7 +414,7 @@ Value searchNode(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
                              : x;
         ss->excludedMove = exclusion;
         ss->skipNullMove = true;
-        Value v = searchOrQuiesce<NonPV>(pos, ss, rbeta - 1, rbeta, depth / 2);
+        Value v = searchOrQuiesce<NonPV>(th, pos, ss, rbeta - 1, rbeta, depth / 2);
         ss->skipNullMove = false;
         ss->excludedMove = NoMove;
         if (v < rbeta)
@@ -455,23 +454,22 @@ Value searchNode(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
 
     // Step 17.11. Make the move
     PositionState st;
-    countNode(threadId);
-    pos.doMove(x, st, ci, givesCheck);
+    makeMove(th, pos, x, st, ci, givesCheck);
     if (!captureOrPromotion) quiets[quietCount++] = x;
 
     // Step 17.12-13. Search it: reduced, then full depth with a null window,
     // then (PV) with the full window
     Value v = -ValueInfinite;
     const bool fullSearch = searchReducedFirst(
-        pos, ss, Kind, alpha, depth, newDepth, moveCount,
+        th, pos, ss, Kind, alpha, depth, newDepth, moveCount,
         !captureOrPromotion && !dangerous && !castling && !isKiller, isFirstMove, v);
-    if (fullSearch) v = -searchOrQuiesce<NonPV>(pos, ss + 1, -(alpha + 1), -alpha, newDepth);
+    if (fullSearch) v = -searchOrQuiesce<NonPV>(th, pos, ss + 1, -(alpha + 1), -alpha, newDepth);
     if (PvNode) {
       (ss + 1)->threatFlag = false;
       if (isFirstMove || (alpha < v && v < beta)) {
         (ss + 1)->pv = childPv;
         childPv[0] = NoMove;
-        v = -searchOrQuiesce<PV>(pos, ss + 1, -beta, -alpha, newDepth);
+        v = -searchOrQuiesce<PV>(th, pos, ss + 1, -beta, -alpha, newDepth);
       }
     } else
       (ss + 1)->threatFlag = false;
@@ -494,8 +492,8 @@ Value searchNode(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
 
     // Step 17.15. Split offer
     if (depth >= minimumSplitDepth() && bestValue < beta && !excludedMove &&
-        availableThreadExists(threadId) && !isStopRequested() && !cutoffAtSplitPoint(threadId)) {
-      if (split(pos, ss, alpha, beta, bestValue, bestMove, depth, PvNode ? NoMove : threatMove,
+        availableThreadExists(th.id) && !isStopRequested() && !cutoffAtSplitPoint(th)) {
+      if (split(th, pos, ss, alpha, beta, bestValue, bestMove, depth, PvNode ? NoMove : threatMove,
                 moveCount, picker, PvNode))
         splitDone = true;
     }
@@ -506,7 +504,7 @@ Value searchNode(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
   if (moveCount == 0) return excludedMove ? oldAlpha : inCheck ? matedIn(ply) : ValueDraw;
 
   // Step 20. An interrupted search stores nothing
-  if (isStopRequested() || cutoffAtSplitPoint(threadId)) return bestValue;
+  if (isStopRequested() || cutoffAtSplitPoint(th)) return bestValue;
 
   // Step 21. Store and learn
   Bound bound = bestValue <= oldAlpha ? BOUND_UPPER : bestValue >= beta ? BOUND_LOWER : BOUND_EXACT;
@@ -522,7 +520,7 @@ Value searchNode(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
   return bestValue;
 }
 
-template Value searchNode<NonPV>(Position&, PlyState*, Value, Value, Depth);
-template Value searchNode<PV>(Position&, PlyState*, Value, Value, Depth);
-template Value searchOrQuiesce<NonPV>(Position&, PlyState*, Value, Value, Depth);
-template Value searchOrQuiesce<PV>(Position&, PlyState*, Value, Value, Depth);
+template Value searchNode<NonPV>(ThreadSlot&, Position&, PlyState*, Value, Value, Depth);
+template Value searchNode<PV>(ThreadSlot&, Position&, PlyState*, Value, Value, Depth);
+template Value searchOrQuiesce<NonPV>(ThreadSlot&, Position&, PlyState*, Value, Value, Depth);
+template Value searchOrQuiesce<PV>(ThreadSlot&, Position&, PlyState*, Value, Value, Depth);

@@ -1,7 +1,9 @@
 // The recursive alpha-beta search of every node below the root.
 #pragma once
 
+#include "board/check.h"
 #include "board/position.h"
+#include "search/node_count.h"
 #include "search/plystate.h"
 #include "search/tables.h"
 #include "search/tt.h"
@@ -10,11 +12,12 @@
 // the move that led here is in (ss - 1)->currentMove and a PV node's ss->pv
 // points to a buffer. On return ss->currentMove holds the best move.
 template <NodeKind Kind>
-Value searchNode(Position& pos, PlyState* ss, Value alpha, Value beta, Depth depth);
+Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value beta, Depth depth);
 
 // searchNode, or the quiescence search at DepthZero when depth < OnePly.
 template <NodeKind Kind>
-Value searchOrQuiesce(Position& pos, PlyState* ss, Value alpha, Value beta, Depth depth);
+Value searchOrQuiesce(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value beta,
+                      Depth depth);
 
 // Node setup: clears what the children and grandchildren of ss will read.
 inline void clearChildRecords(PlyState* ss) {
@@ -88,20 +91,31 @@ inline void extendKingWalkAndCheck(const Position& pos, const PlyState* ss, Move
 // Sets v to that result and returns whether the move still needs its
 // full-depth null-window search: after a reduced search that beat alpha,
 // and for every move that was not reduced except the PV move.
-inline bool searchReducedFirst(Position& pos, PlyState* ss, NodeKind kind, Value alpha,
-                               Depth depth, Depth newDepth, int moveCount, bool reducible,
-                               bool pvMove, Value& v) {
+inline bool searchReducedFirst(ThreadSlot& th, Position& pos, PlyState* ss, NodeKind kind,
+                               Value alpha, Depth depth, Depth newDepth, int moveCount,
+                               bool reducible, bool pvMove, Value& v) {
   bool fullSearch;
   if (depth >= 6 && !pvMove && reducible) {
     const Depth R = reductionFor(kind, depth, moveCount);
     ss->reduction = R;
-    v = -searchNode<NonPV>(pos, ss + 1, -(alpha + 1), -alpha,
+    v = -searchNode<NonPV>(th, pos, ss + 1, -(alpha + 1), -alpha,
                            newDepth - R > OnePly ? newDepth - R : OnePly);
     fullSearch = v > alpha && R != 0;
   } else
     fullSearch = !pvMove;
   ss->reduction = 0;
   return fullSearch;
+}
+
+// Makes a move of the search: counts it as a node of the thread and starts
+// loading what the child node will read first, its transposition entry and
+// its evaluation entries.
+inline void makeMove(ThreadSlot& th, Position& pos, Move m, PositionState& st,
+                     const CheckContext& ci, bool givesCheck) {
+  countNode(th);
+  pos.doMove(m, st, ci, givesCheck);
+  TT.prefetch(pos.key());
+  th.evalTables.prefetch(pos.pawnKey(), pos.materialKey());
 }
 
 // Helpers shared with the root search.

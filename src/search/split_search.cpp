@@ -15,10 +15,10 @@
 // The lock is held at the top of every iteration and on leaving; moves are
 // searched without it.
 template <NodeKind Kind>
-Value searchSplitPoint(Position& pos, PlyState* ss, Value alpha, Value beta, Depth depth) {
+Value searchSplitPoint(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value beta,
+                       Depth depth) {
   constexpr bool PvNode = Kind == PV;
   SplitPoint* sp = ss->splitPoint;
-  const int threadId = pos.threadId();
 
   // Step 1. Setup: the master has done everything before the move loop
   ss->ply = (ss - 1)->ply + 1;
@@ -38,7 +38,7 @@ Value searchSplitPoint(Position& pos, PlyState* ss, Value alpha, Value beta, Dep
     // Step 2.1-2.3. The next move, unless the search has stopped or a split
     // point above has been cut off
     const Move x = sp->picker->selectNext();
-    if (x == NoMove || cutoffAtSplitPoint(threadId) || isStopRequested()) break;
+    if (x == NoMove || cutoffAtSplitPoint(th) || isStopRequested()) break;
     const int moveCount = ++sp->moveCount;
     held.unlock();
     TT.prefetch(pos.keyAfter(x));
@@ -95,16 +95,15 @@ Value searchSplitPoint(Position& pos, PlyState* ss, Value alpha, Value beta, Dep
 
     // Step 2.6. Make and search the move with the split point's current alpha
     PositionState st;
-    countNode(threadId);
-    pos.doMove(x, st, ci, givesCheck);
+    makeMove(th, pos, x, st, ci, givesCheck);
     alpha = sp->alpha.load(std::memory_order_relaxed);
     Value v = -ValueInfinite;
     const bool fullSearch = searchReducedFirst(
-        pos, ss, Kind, alpha, depth, newDepth, moveCount,
+        th, pos, ss, Kind, alpha, depth, newDepth, moveCount,
         !captureOrPromotion && !dangerous && !castling && !isKiller, isFirstMove, v);
     if (fullSearch) {
       alpha = sp->alpha.load(std::memory_order_relaxed);
-      v = -searchOrQuiesce<NonPV>(pos, ss + 1, -(alpha + 1), -alpha, newDepth);
+      v = -searchOrQuiesce<NonPV>(th, pos, ss + 1, -(alpha + 1), -alpha, newDepth);
     }
     if (PvNode) {
       (ss + 1)->threatFlag = false;
@@ -112,7 +111,7 @@ Value searchSplitPoint(Position& pos, PlyState* ss, Value alpha, Value beta, Dep
       if (isFirstMove || (alpha < v && v < beta)) {
         (ss + 1)->pv = childPv;
         childPv[0] = NoMove;
-        v = -searchOrQuiesce<PV>(pos, ss + 1, -beta, -alpha, newDepth);
+        v = -searchOrQuiesce<PV>(th, pos, ss + 1, -beta, -alpha, newDepth);
       }
     } else
       (ss + 1)->threatFlag = false;
@@ -122,7 +121,7 @@ Value searchSplitPoint(Position& pos, PlyState* ss, Value alpha, Value beta, Dep
     held.lock();
     bestValue = sp->bestValue.load(std::memory_order_relaxed);
     if (PvNode) alpha = sp->alpha.load(std::memory_order_relaxed);
-    if (v > bestValue && !cutoffAtSplitPoint(threadId)) {
+    if (v > bestValue && !cutoffAtSplitPoint(th)) {
       if (!PvNode) {
         bestValue = v;
         sp->bestValue.store(v, std::memory_order_relaxed);
@@ -149,10 +148,10 @@ Value searchSplitPoint(Position& pos, PlyState* ss, Value alpha, Value beta, Dep
 
   // Step 3. Leave. The sequentially consistent store pairs with the
   // master's test (idleLoop).
-  sp->slaves[threadId].store(false);
+  sp->slaves[th.id].store(false);
   held.unlock();
   return bestValue;
 }
 
-template Value searchSplitPoint<NonPV>(Position&, PlyState*, Value, Value, Depth);
-template Value searchSplitPoint<PV>(Position&, PlyState*, Value, Value, Depth);
+template Value searchSplitPoint<NonPV>(ThreadSlot&, Position&, PlyState*, Value, Value, Depth);
+template Value searchSplitPoint<PV>(ThreadSlot&, Position&, PlyState*, Value, Value, Depth);

@@ -5,9 +5,12 @@
 #include "search/plystate.h"
 #include "search/tables.h"
 
+struct ThreadSlot;
+
 // Run by every thread working at the split point ss->splitPoint, on its own
 // copy of the position and of the ply records around the node. Takes moves
 // from the split point's picker until none is left or one cuts off, and
 // writes every result into the split point.
 template <NodeKind Kind>
-Value searchSplitPoint(Position& pos, PlyState* ss, Value alpha, Value beta, Depth depth);
+Value searchSplitPoint(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value beta,
+                       Depth depth);

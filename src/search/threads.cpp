@@ -5,7 +5,6 @@
 #include <new>
 #include <string>
 
-#include "eval/evaluate.h"
 #include "search/control.h"
 #include "search/split_search.h"
 #include "shell/options.h"
@@ -45,9 +44,9 @@ int clampedOption(const char* name, int lo, int hi) {
 // Searches the split point on a copy of the master's position and of the
 // master's ply records around the node, in the same places of a search
 // stack of this thread's own.
-void searchAtSplitPoint(int id, SplitPoint* sp) {
+void searchAtSplitPoint(ThreadSlot& thread, SplitPoint* sp) {
   Position pos;
-  pos.copyPosition(*sp->position, id);
+  pos.copyPosition(*sp->position);
   PlyState stack[SearchStackSize] = {};
   const PlyState* masterSs = sp->masterPlyState;
   const int index = RootStackIndex + masterSs->ply - 1;
@@ -56,9 +55,9 @@ void searchAtSplitPoint(int id, SplitPoint* sp) {
   ss->splitPoint = sp;
   const Value alpha = sp->alpha.load(std::memory_order_relaxed);
   if (sp->pvNode)
-    searchSplitPoint<PV>(pos, ss, alpha, sp->beta, sp->depth);
+    searchSplitPoint<PV>(thread, pos, ss, alpha, sp->beta, sp->depth);
   else
-    searchSplitPoint<NonPV>(pos, ss, alpha, sp->beta, sp->depth);
+    searchSplitPoint<NonPV>(thread, pos, ss, alpha, sp->beta, sp->depth);
 }
 
 }  // namespace
@@ -79,7 +78,7 @@ void readThreadOptions() {
 void allocateThreadTables() {
   const int active = activeThreadCount();
   // Tables once allocated are kept; asking again costs nothing.
-  for (int i = 0; i < active; ++i) allocateEvalTables(i);
+  for (int i = 0; i < active; ++i) Pool.threads[i].evalTables.allocate();
 }
 
 void wakeThread(int i) {
@@ -98,6 +97,7 @@ void wakeSearchThreads() {
 void initThreads() {
   Pool.shuttingDown.store(false);
   Pool.activeThreads.store(1);
+  for (int i = 0; i < MaxThreads; ++i) Pool.threads[i].id = i;
   Pool.threads[0].state.store(Busy);
   allocateThreadTables();
 
@@ -122,10 +122,10 @@ void shutdownThreads() {
   }
 }
 
-bool split(Position& pos, PlyState* ss, Value& alpha, Value beta, Value& bestValue, Move& bestMove,
-           Depth depth, Move threatMove, int moveCount, MoveSelector& picker, bool pvNode) {
-  const int master = pos.threadId();
-  ThreadSlot& mt = Pool.threads[master];
+bool split(ThreadSlot& mt, Position& pos, PlyState* ss, Value& alpha, Value beta, Value& bestValue,
+           Move& bestMove, Depth depth, Move threatMove, int moveCount, MoveSelector& picker,
+           bool pvNode) {
+  const int master = mt.id;
   const int active = activeThreadCount();
 
   // Step 1. Under the pool's lock the availability is certain
@@ -221,7 +221,7 @@ void idleLoop(int id, SplitPoint* waitSp) {
       SplitPoint* sp = t.splitPoint.load(std::memory_order_relaxed);
       // Once this thread has left, the master may reuse the record at once.
       const int master = sp->master;
-      searchAtSplitPoint(id, sp);
+      searchAtSplitPoint(t, sp);
       // Sequentially consistent, as are the slave's leaving and the master's
       // test for it: either the master sees this thread gone or this thread
       // sees the master idle and wakes it, never neither.

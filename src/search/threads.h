@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "board/position.h"
+#include "eval/eval_tables.h"
 #include "search/platform.h"
 #include "search/plystate.h"
 
@@ -60,10 +61,13 @@ struct alignas(64) ThreadSlot {
   // which its share of a node limit reaches, and the ply of the deepest node
   // it has reached in the current iteration. Only the owner writes them
   // during a search, at every node: a line of their own keeps that from
-  // evicting the fields above from the other threads' caches.
+  // evicting the fields above from the other threads' caches. The owner's
+  // evaluation caches and its index, read at every node, share the line.
   alignas(64) std::atomic<uint64_t> nodes;
   std::atomic<uint64_t> nodeQuota;
   std::atomic<int32_t> deepestPly;
+  int id;  // its place in the pool; 0 is the main thread
+  EvalTables evalTables;
 };
 
 struct ThreadPool {
@@ -115,9 +119,9 @@ inline bool availableThreadExists(int master) {
 }
 
 // A split point in the thread's chain has been cut off.
-inline bool cutoffAtSplitPoint(int threadId) {
-  for (const SplitPoint* sp = Pool.threads[threadId].splitPoint.load(std::memory_order_relaxed);
-       sp; sp = sp->parent)
+inline bool cutoffAtSplitPoint(const ThreadSlot& thread) {
+  for (const SplitPoint* sp = thread.splitPoint.load(std::memory_order_relaxed); sp;
+       sp = sp->parent)
     if (sp->cutoff.load(std::memory_order_relaxed)) return true;
   return false;
 }
@@ -125,8 +129,9 @@ inline bool cutoffAtSplitPoint(int threadId) {
 // Hands the node's remaining moves to idle threads and searches them with
 // them; alpha, bestValue and bestMove come back updated. Returns false, with
 // nothing changed, when no thread could be recruited.
-bool split(Position& pos, PlyState* ss, Value& alpha, Value beta, Value& bestValue, Move& bestMove,
-           Depth depth, Move threatMove, int moveCount, MoveSelector& picker, bool pvNode);
+bool split(ThreadSlot& master, Position& pos, PlyState* ss, Value& alpha, Value beta,
+           Value& bestValue, Move& bestMove, Depth depth, Move threatMove, int moveCount,
+           MoveSelector& picker, bool pvNode);
 
 // The body of every worker (waitSp null) and of a master inside split.
 void idleLoop(int threadId, SplitPoint* waitSp);

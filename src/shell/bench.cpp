@@ -97,7 +97,6 @@ void benchmark(int argc, char* argv[]) {
     Position pos;
     bool ok = pos.setFromFen(fens[i], false);
     if (!ok) sendOutput("Error in FEN string: " + fens[i] + "\n");
-    pos.setThreadId(0);
     std::cerr << "\nBench position: " << i + 1 << '/' << count << std::endl;
     // A rejected FEN leaves an empty board, which no code may search.
     if (!ok) continue;

@@ -4,7 +4,6 @@
 
 #include "board/bitboard.h"
 #include "board/zobrist.h"
-#include "eval/evaluate.h"
 #include "eval/kpk.h"
 #include "search/tables.h"
 #include "search/threads.h"
@@ -23,7 +22,6 @@ int main(int argc, char* argv[]) {
   initZobrist();
   initPieceSquare();
   initKpk();
-  allocateEvalTables(0);
   initSearchTables();
   initThreads();
 

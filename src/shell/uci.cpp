@@ -210,7 +210,6 @@ bool executeCommand(Position& root, const std::string& line) {
 void uciLoop() {
   Position root;
   root.setFromFen(StartFEN, false);
-  root.setThreadId(0);
   std::string line;
   while (readInputLine(line))
     if (!executeCommand(root, line)) break;

@@ -19,11 +19,17 @@ inline void initEvalTestEnv() {
   static bool done = [] {
     initBoardTables();
     initKpk();
-    allocateEvalTables(0);
     readEvaluationOptions(White);
     return true;
   }();
   (void)done;
+}
+
+// The evaluation caches of the tests' one thread.
+inline EvalTables& testEvalTables() {
+  static EvalTables tables;
+  tables.allocate();  // allocates on the first call only
+  return tables;
 }
 
 // FEN lines of a file under tests/data.
@@ -39,7 +45,7 @@ inline std::vector<std::string> readFens(const std::string& name) {
 inline Value evalForSideToMove(const Position& pos) {
   readEvaluationOptions(pos.sideToMove());
   Value margin;
-  return evaluate(pos, margin);
+  return evaluate(pos, testEvalTables(), margin);
 }
 
 // A fresh material table of its own, probed with positions set up from FEN.

@@ -19,7 +19,7 @@ class EvaluateTest : public ::testing::Test {
     Position pos;
     EXPECT_TRUE(pos.setFromFen(fen, false)) << fen;
     Value m;
-    Value v = evaluate(pos, m);
+    Value v = evaluate(pos, testEvalTables(), m);
     if (margin) *margin = m;
     return v;
   }
@@ -37,13 +37,13 @@ class EvaluateTest : public ::testing::Test {
       Value margin, mirroredMargin;
       TraceSummary summary, mirroredSummary;
       readEvaluationOptions(pos.sideToMove());
-      Value v = evaluate(pos, margin);
-      ASSERT_EQ(evaluateTraced(pos, margin, summary), v);
+      Value v = evaluate(pos, testEvalTables(), margin);
+      ASSERT_EQ(evaluateTraced(pos, testEvalTables(), margin, summary), v);
       Score total = TracedTerms[White][TraceTotal];
       pos.flip();
       readEvaluationOptions(pos.sideToMove());
-      Value mirrored = evaluate(pos, mirroredMargin);
-      ASSERT_EQ(evaluateTraced(pos, mirroredMargin, mirroredSummary), mirrored);
+      Value mirrored = evaluate(pos, testEvalTables(), mirroredMargin);
+      ASSERT_EQ(evaluateTraced(pos, testEvalTables(), mirroredMargin, mirroredSummary), mirrored);
       EXPECT_EQ(margin, mirroredMargin) << fen;
       EXPECT_LE(v < 0 ? -v : v, 31782) << fen;
       ASSERT_EQ(summary.complete, mirroredSummary.complete) << fen;
@@ -160,9 +160,9 @@ TEST_F(EvaluateTest, AnalyseModeMakesKingSafetyIndependentOfTheEngineSide) {
     ASSERT_TRUE(pos.setFromFen(fen, false));
     Value m1, m2;
     readEvaluationOptions(White);
-    Value asWhite = evaluate(pos, m1);
+    Value asWhite = evaluate(pos, testEvalTables(), m1);
     readEvaluationOptions(Black);
-    EXPECT_EQ(asWhite, evaluate(pos, m2)) << fen;
+    EXPECT_EQ(asWhite, evaluate(pos, testEvalTables(), m2)) << fen;
   }
 }
 
@@ -176,15 +176,15 @@ TEST_F(EvaluateTest, CowardiceWeighsTheEnginesOwnKing) {
     Value margin;
     Options["Cowardice"].setValue("100");
     readEvaluationOptions(pos.sideToMove());
-    evaluate(pos, margin);
+    evaluate(pos, testEvalTables(), margin);
     if (margin > 0) ++attacked;
     Options["Cowardice"].setValue("0");
     readEvaluationOptions(pos.sideToMove());
-    evaluate(pos, margin);
+    evaluate(pos, testEvalTables(), margin);
     EXPECT_EQ(margin, 0) << fen;
     readEvaluationOptions(pos.sideToMove() ^ 1);  // now "Aggressiveness" weighs it
     Value asOpponent;
-    evaluate(pos, asOpponent);
+    evaluate(pos, testEvalTables(), asOpponent);
     EXPECT_GE(asOpponent, 0);
   }
   EXPECT_GT(attacked, 10);
@@ -245,7 +245,7 @@ TEST_F(EvaluateTest, TrappedPiecesLoseMobilityInTheEndgame) {
     ASSERT_TRUE(pos.setFromFen(c.fen, false)) << c.fen;
     Value margin;
     TraceSummary summary;
-    evaluateTraced(pos, margin, summary);
+    evaluateTraced(pos, testEvalTables(), margin, summary);
     ASSERT_TRUE(summary.complete) << c.fen;
     EXPECT_EQ(TracedTerms[White][TraceMobility], weighted(c.mobility, EvalWeights[WeightMobility]))
         << c.fen;
@@ -268,7 +268,7 @@ TEST_F(EvaluateTest, OppositeColouredBishopsScaleTheEndgame) {
     readEvaluationOptions(White);
     Value margin;
     TraceSummary summary;
-    evaluateTraced(pos, margin, summary);
+    evaluateTraced(pos, testEvalTables(), margin, summary);
     ASSERT_TRUE(summary.complete) << c.fen;
     EXPECT_EQ(summary.scale, c.scale) << c.fen;
   }
@@ -290,7 +290,7 @@ TEST_F(EvaluateTest, RookShutInByItsKing) {
     readEvaluationOptions(White);
     Value margin;
     TraceSummary summary;
-    evaluateTraced(pos, margin, summary);
+    evaluateTraced(pos, testEvalTables(), margin, summary);
     EXPECT_EQ(TracedTerms[White][TraceRooks], c.rooks) << c.fen;
   }
 }
@@ -318,7 +318,7 @@ TEST_F(EvaluateTest, PassedPawnsAndPawnRaces) {
     readEvaluationOptions(White);
     Value margin;
     TraceSummary summary;
-    evaluateTraced(pos, margin, summary);
+    evaluateTraced(pos, testEvalTables(), margin, summary);
     ASSERT_TRUE(summary.complete) << c.fen;
     EXPECT_EQ(TracedTerms[White][c.term], c.expected) << c.fen;
   }
@@ -341,7 +341,7 @@ TEST_F(EvaluateTest, CorneredBishopInChess960) {
     readEvaluationOptions(White);
     Value margin;
     TraceSummary summary;
-    evaluateTraced(pos, margin, summary);
+    evaluateTraced(pos, testEvalTables(), margin, summary);
     EXPECT_EQ(TracedTerms[White][TraceBishops], c.bishops) << c.fen;
   }
   // The same rule for Black in the h8 corner.
@@ -349,7 +349,7 @@ TEST_F(EvaluateTest, CorneredBishopInChess960) {
   ASSERT_TRUE(pos.setFromFen("4k2b/6p1/6p1/8/8/8/8/4K3 w - - 0 1", true));
   Value margin;
   TraceSummary summary;
-  evaluateTraced(pos, margin, summary);
+  evaluateTraced(pos, testEvalTables(), margin, summary);
   EXPECT_EQ(TracedTerms[Black][TraceBishops], makeScore(-200, -200));
 }
 
@@ -369,7 +369,7 @@ TEST_F(EvaluateTest, LockedPawnChainsEndTheEvaluationEarly) {
     ASSERT_TRUE(pos.setFromFen(c.fen, false));
     Value margin;
     TraceSummary summary;
-    Value v = evaluateTraced(pos, margin, summary);
+    Value v = evaluateTraced(pos, testEvalTables(), margin, summary);
     EXPECT_EQ(!summary.complete, c.early) << c.fen;
     if (c.early) {
       EXPECT_LT(std::abs(v), 1000 / 8) << c.fen;
@@ -383,9 +383,9 @@ TEST_F(EvaluateTest, TraceTotalsMatchTheEvaluation) {
     ASSERT_TRUE(pos.setFromFen(fen, false));
     readEvaluationOptions(pos.sideToMove());
     Value margin, tracedMargin;
-    Value v = evaluate(pos, margin);
+    Value v = evaluate(pos, testEvalTables(), margin);
     TraceSummary summary;
-    ASSERT_EQ(evaluateTraced(pos, tracedMargin, summary), v) << fen;
+    ASSERT_EQ(evaluateTraced(pos, testEvalTables(), tracedMargin, summary), v) << fen;
     EXPECT_EQ(tracedMargin, margin);
     if (!summary.complete) continue;
     EXPECT_EQ(pos.sideToMove() == White ? summary.value : -summary.value, v) << fen;
@@ -423,7 +423,7 @@ TEST_F(EvaluateTest, ValuesStayOutOfTheMateRange) {
     Position pos;
     if (!pos.setFromFen(fen, false)) continue;  // unplayable material is rejected
     Value margin;
-    Value v = evaluate(pos, margin);
+    Value v = evaluate(pos, testEvalTables(), margin);
     EXPECT_LE(v < 0 ? -v : v, 31782) << fen;
   }
 }

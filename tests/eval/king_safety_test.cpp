@@ -18,7 +18,7 @@ class KingSafetyTest : public ::testing::Test {
     ASSERT_TRUE(pos.setFromFen(fen, false)) << fen;
     readEvaluationOptions(pos.sideToMove());
     Value margin;
-    evaluateTraced(pos, margin, summary);
+    evaluateTraced(pos, testEvalTables(), margin, summary);
     PawnInfo* e = pawns.probe(pos);
     for (Color c = White; c <= Black; ++c) shelter[c] = e->kingShelter(c, pos, pos.kingSquare(c));
   }

@@ -70,7 +70,7 @@ TEST_F(TraceTest, SummaryMatchesTheEvaluation) {
   // Black to move: the total is printed from White's point of view.
   std::string text = trace("r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R b KQ - 0 1");
   Value margin;
-  Value v = evaluate(pos, margin);
+  Value v = evaluate(pos, testEvalTables(), margin);
   char expected[64];
   std::snprintf(expected, sizeof expected, "Total evaluation: %.2f", -v / 198.0);
   EXPECT_NE(text.find(expected), std::string::npos) << text;

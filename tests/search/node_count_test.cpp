@@ -15,7 +15,7 @@ uint64_t countUntilStopped(int threads, uint64_t most, unsigned seed) {
   std::mt19937 random(seed);
   uint64_t counted = 0;
   while (!isStopRequested() && counted < most) {
-    countNode(static_cast<int>(random() % static_cast<unsigned>(threads)));
+    countNode(Pool.threads[random() % static_cast<unsigned>(threads)]);
     ++counted;
   }
   return counted;
@@ -25,9 +25,9 @@ TEST(NodeCount, OneThreadStopsAtTheLimit) {
   for (int64_t limit : {1, 2, 500, 20000, 1000003}) {
     requestStop(false);
     beginNodeCount(limit, 1);
-    for (int64_t i = 1; i < limit; ++i) countNode(0);
+    for (int64_t i = 1; i < limit; ++i) countNode(Pool.threads[0]);
     EXPECT_FALSE(isStopRequested()) << limit;
-    countNode(0);
+    countNode(Pool.threads[0]);
     EXPECT_TRUE(isStopRequested()) << limit;
     EXPECT_EQ(searchedNodes(), uint64_t(limit));
   }
@@ -60,7 +60,7 @@ TEST(NodeCount, NoLimitNeverStops) {
   EXPECT_EQ(searchedNodes(), 200000u);
   // A limit below zero stops at the first node, as the old poll did.
   beginNodeCount(-5, 1);
-  countNode(0);
+  countNode(Pool.threads[0]);
   EXPECT_TRUE(isStopRequested());
   requestStop(false);
 }

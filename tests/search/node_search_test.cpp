@@ -2,12 +2,12 @@
 // entries it must not trust.
 #include <gtest/gtest.h>
 
-#include "eval/evaluate.h"
 #include "eval/weights.h"
 #include "movegen/history.h"
 #include "search/control.h"
 #include "search/quiescence.h"
 #include "search/search.h"
+#include "search/threads.h"
 #include "search/tt.h"
 #include "shell/services.h"
 #include "test_tables.h"
@@ -19,7 +19,7 @@ class NodeSearchTest : public ::testing::Test {
   void SetUp() override {
     initBoardTables();
     initSearchTables();
-    allocateEvalTables(0);
+    thread.evalTables.allocate();
     readEvaluationOptions(White);
     TT.setSize(4);
     TT.clear();
@@ -37,6 +37,7 @@ class NodeSearchTest : public ::testing::Test {
   void TearDown() override { setIgnoreEndOfInput(false); }
   void setUp(const char* fen) { ASSERT_TRUE(pos.setFromFen(fen, false)) << fen; }
 
+  ThreadSlot& thread = Pool.threads[0];
   Position pos;
   PlyState records[SearchStackSize];
   PlyState* ss = nullptr;
@@ -48,16 +49,16 @@ const char* const Middlegame = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQK
 TEST_F(NodeSearchTest, BeyondTheLastPlyTheValueIsADraw) {
   setUp(Middlegame);
   (ss - 1)->ply = MaxPly;  // this node is at ply MaxPly + 1
-  EXPECT_EQ(searchNode<NonPV>(pos, ss, -1, 0, 4), 0);
-  EXPECT_EQ(searchNode<PV>(pos, ss, -500, 500, 4), 0);
-  EXPECT_EQ(quiescence<PV>(pos, ss, -500, 500, DepthZero), 0);
+  EXPECT_EQ(searchNode<NonPV>(thread, pos, ss, -1, 0, 4), 0);
+  EXPECT_EQ(searchNode<PV>(thread, pos, ss, -500, 500, 4), 0);
+  EXPECT_EQ(quiescence<PV>(thread, pos, ss, -500, 500, DepthZero), 0);
 }
 
 TEST_F(NodeSearchTest, DrawByRuleComesBeforeTheTable) {
   setUp("8/8/4k3/8/8/3NK3/8/8 w - - 0 1");  // a lone knight cannot win
   TT.store(pos.key(), 900, BOUND_EXACT, 100, NoMove, 0, 0);
-  EXPECT_EQ(searchNode<NonPV>(pos, ss, 799, 800, 6), 0);
-  EXPECT_EQ(searchNode<PV>(pos, ss, -800, 950, 6), 0);
+  EXPECT_EQ(searchNode<NonPV>(thread, pos, ss, 799, 800, 6), 0);
+  EXPECT_EQ(searchNode<PV>(thread, pos, ss, -800, 950, 6), 0);
 }
 
 TEST_F(NodeSearchTest, TrustedEntryCutsOffAndMakesItsMoveAKiller) {
@@ -65,13 +66,13 @@ TEST_F(NodeSearchTest, TrustedEntryCutsOffAndMakesItsMoveAKiller) {
   Move quiet = makeMove(F1, C4);
   ASSERT_TRUE(pos.isPseudoLegal(quiet));
   TT.store(pos.key(), 777, BOUND_LOWER, 100, quiet, 20, 0);
-  EXPECT_EQ(searchNode<NonPV>(pos, ss, 699, 700, 6), 777);
+  EXPECT_EQ(searchNode<NonPV>(thread, pos, ss, 699, 700, 6), 777);
   EXPECT_EQ(ss->currentMove, quiet);
   EXPECT_EQ(ss->killers[0], quiet);
   // Not for a PV node: it needs an exact entry strictly inside the window.
   TT.store(pos.key(), 777, BOUND_EXACT, 100, quiet, 20, 0);
-  EXPECT_EQ(searchNode<PV>(pos, ss, -1000, 1000, 2), 777);
-  Value v = searchNode<PV>(pos, ss, 777, 1000, 2);
+  EXPECT_EQ(searchNode<PV>(thread, pos, ss, -1000, 1000, 2), 777);
+  Value v = searchNode<PV>(thread, pos, ss, 777, 1000, 2);
   EXPECT_NE(v, 777);
 }
 
@@ -80,23 +81,24 @@ TEST_F(NodeSearchTest, EntryWithAnImpossibleMoveIsIgnored) {
   Move impossible = makeMove(A1, H8);
   ASSERT_FALSE(pos.isPseudoLegal(impossible));
   TT.store(pos.key(), 5000, BOUND_LOWER, 100, impossible, 4000, 0);
-  Value v = searchNode<NonPV>(pos, ss, 99, 100, 4);
+  Value v = searchNode<NonPV>(thread, pos, ss, 99, 100, 4);
   EXPECT_LT(v, 1000);
   EXPECT_NE(ss->eval, 4000);  // the cached evaluation was not taken either
 }
 
 TEST_F(NodeSearchTest, MatedAndStalemateNodes) {
   setUp("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3");
-  EXPECT_EQ(searchNode<PV>(pos, ss, -ValueInfinite, ValueInfinite, 4), matedIn(1));
-  EXPECT_EQ(quiescence<NonPV>(pos, ss, -ValueInfinite, -ValueInfinite + 1, DepthZero), matedIn(1));
+  EXPECT_EQ(searchNode<PV>(thread, pos, ss, -ValueInfinite, ValueInfinite, 4), matedIn(1));
+  EXPECT_EQ(quiescence<NonPV>(thread, pos, ss, -ValueInfinite, -ValueInfinite + 1, DepthZero),
+            matedIn(1));
   setUp("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
-  EXPECT_EQ(searchNode<NonPV>(pos, ss, -1, 0, 4), 0);
-  EXPECT_EQ(quiescence<PV>(pos, ss, -100, 100, DepthZero), 0);
+  EXPECT_EQ(searchNode<NonPV>(thread, pos, ss, -1, 0, 4), 0);
+  EXPECT_EQ(quiescence<PV>(thread, pos, ss, -100, 100, DepthZero), 0);
 }
 
 TEST_F(NodeSearchTest, QuiescenceStandPatStoresOnlyTheEvaluation) {
   setUp(Middlegame);
-  Value v = quiescence<NonPV>(pos, ss, -5001, -5000, DepthZero);
+  Value v = quiescence<NonPV>(thread, pos, ss, -5001, -5000, DepthZero);
   EXPECT_EQ(v, ss->eval);
   TranspositionEntry e;
   ASSERT_TRUE(TT.probe(pos.key(), e));
@@ -119,7 +121,7 @@ TEST_F(NodeSearchTest, QuiescenceEntryDepths) {
   for (const Case& c : cases) {
     setUp(c.fen);
     TT.clear();
-    quiescence<NonPV>(pos, ss, 29999, 30000, c.depth);
+    quiescence<NonPV>(thread, pos, ss, 29999, 30000, c.depth);
     TranspositionEntry e;
     ASSERT_TRUE(TT.probe(pos.key(), e)) << c.fen;
     EXPECT_EQ(e.depth, c.stored) << c.fen << " " << c.depth;

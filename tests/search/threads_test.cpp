@@ -115,13 +115,13 @@ TEST_F(ThreadsPoolRules, CutoffAnywhereInTheChainStopsTheThread) {
   inner.cutoff.store(false);
   Pool.threads[3].splitPoint.store(&inner);
 
-  EXPECT_FALSE(cutoffAtSplitPoint(0));  // no split point at all
-  EXPECT_FALSE(cutoffAtSplitPoint(3));
+  EXPECT_FALSE(cutoffAtSplitPoint(Pool.threads[0]));  // no split point at all
+  EXPECT_FALSE(cutoffAtSplitPoint(Pool.threads[3]));
   outer.cutoff.store(true);
-  EXPECT_TRUE(cutoffAtSplitPoint(3));
+  EXPECT_TRUE(cutoffAtSplitPoint(Pool.threads[3]));
   outer.cutoff.store(false);
   inner.cutoff.store(true);
-  EXPECT_TRUE(cutoffAtSplitPoint(3));
+  EXPECT_TRUE(cutoffAtSplitPoint(Pool.threads[3]));
   inner.cutoff.store(false);
 }
 
@@ -131,14 +131,13 @@ TEST_F(ThreadsPoolRules, NoNinthSplitPointForOneMaster) {
   initBoardTables();
   Position pos;
   ASSERT_TRUE(pos.setFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", false));
-  pos.setThreadId(0);
   PlyState stack[SearchStackSize] = {};
   Move killers[2] = {NoMove, NoMove};
   MoveSelector picker(pos, NoMove, NoMove, killers);
   Value alpha = -100, bestValue = -200;
   Move bestMove = NoMove;
-  EXPECT_FALSE(split(pos, stack + RootStackIndex, alpha, 100, bestValue, bestMove, 20, NoMove, 1,
-                     picker, true));
+  EXPECT_FALSE(split(Pool.threads[0], pos, stack + RootStackIndex, alpha, 100, bestValue, bestMove,
+                     20, NoMove, 1, picker, true));
   EXPECT_EQ(alpha, -100);
   EXPECT_EQ(bestValue, -200);
   EXPECT_EQ(Pool.threads[0].activeSplitPoints.load(), MaxActiveSplitPoints);
@@ -174,7 +173,6 @@ class ThreadsInProcess : public ::testing::Test {
                                              uint64_t* nodes = nullptr) {
     Position pos;
     EXPECT_TRUE(pos.setFromFen(fen, false));
-    pos.setThreadId(0);
     GoLimits limits;
     limits.maxDepth = depth;
     SearchMoves searchMoves;

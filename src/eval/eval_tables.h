@@ -1,0 +1,32 @@
+// The caches one search thread's evaluations keep: material and pawn
+// entries by key. Each thread owns its pair, so neither needs a lock; a
+// fresh pair gives the same values, only slower.
+#pragma once
+
+#include "eval/material.h"
+#include "eval/pawns.h"
+
+struct EvalTables {
+  MaterialInfoTable material;
+  PawnInfoTable pawns;
+
+  // Zero-filled entries on the first call, kept afterwards. Prints "Failed
+  // to allocate <n> bytes for hash table." on standard error and exits with
+  // code 1 when memory is short.
+  void allocate() {
+    material.init();
+    pawns.init();
+  }
+
+  // Cache hints for the entries the evaluation of a position with these
+  // keys will read; changes nothing. The caller makes the move and knows
+  // the keys first.
+  void prefetch(Key pawnKey, Key materialKey) const {
+    const char* p = reinterpret_cast<const char*>(pawns.slot(pawnKey));
+    const char* m = reinterpret_cast<const char*>(material.slot(materialKey));
+    __builtin_prefetch(p, 0, 0);
+    __builtin_prefetch(p + 64, 0, 0);
+    __builtin_prefetch(m, 0, 0);
+    __builtin_prefetch(m + 64, 0, 0);
+  }
+};
