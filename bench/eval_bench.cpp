@@ -13,6 +13,7 @@
 #include "eval/kpk.h"
 #include "eval/material.h"
 #include "eval/pawns.h"
+#include "eval/piece_square.h"
 #include "eval/weights.h"
 #include "movegen/movegen.h"
 

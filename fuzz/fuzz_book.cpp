@@ -13,6 +13,7 @@
 #include "board/zobrist.h"
 #include "book/opening_book.h"
 #include "book/polyglot_key.h"
+#include "eval/piece_square.h"
 #include "movegen/movegen.h"
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include "board/bitboard.h"
 #include "board/zobrist.h"
+#include "eval/piece_square.h"
 #include "search/tables.h"
 #include "shell/options.h"
 #include "shell/services.h"

@@ -12,6 +12,7 @@
 
 #include "board/bitboard.h"
 #include "board/zobrist.h"
+#include "eval/piece_square.h"
 #include "match/game_runner.h"
 #include "match/match_report.h"
 #include "match/match_settings.h"

@@ -2,6 +2,7 @@
 // edited in place, everything else travels in the new state record, so
 // unmaking only restores the board and unlinks the record.
 #include "board/check.h"
+#include "board/piece_square.h"
 #include "board/zobrist.h"
 
 void Position::removeFromList(Color c, PieceType pt, Square s) {

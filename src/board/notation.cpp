@@ -83,7 +83,7 @@ std::string logScoreText(Value v) {
   else if (v <= -31800)
     std::snprintf(buf, sizeof buf, "-#%d", (v + 32000) / 2);
   else
-    std::snprintf(buf, sizeof buf, "%+.2f", static_cast<float>(v) / 198.0f);
+    std::snprintf(buf, sizeof buf, "%+.2f", static_cast<float>(v) / float(PieceValueMg[Pawn]));
   return buf;
 }
 

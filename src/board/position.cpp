@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "board/piece_square.h"
 #include "board/zobrist.h"
+
+Score PieceSquareScore[16][64];
 
 namespace {
 
@@ -404,8 +407,9 @@ Score Position::computePsqScore() const {
 }
 
 Value Position::computeNonPawnMaterial(Color c) const {
-  return 817 * pieceCount_[c][Knight] + 836 * pieceCount_[c][Bishop] +
-         1270 * pieceCount_[c][Rook] + 2521 * pieceCount_[c][Queen];
+  Value v = 0;
+  for (PieceType t = Knight; t <= Queen; ++t) v += PieceValueMg[t] * pieceCount_[c][t];
+  return v;
 }
 
 Bitboard Position::attackersTo(Square s, Bitboard occupied) const {

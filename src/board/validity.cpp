@@ -99,7 +99,9 @@ Value Position::seeSign(Move m) const {
 }
 
 bool Position::isDraw() const {
-  if (!piecesOfType(Pawn) && st_->nonPawnMaterial[White] + st_->nonPawnMaterial[Black] <= 836)
+  // No pawns and at most one minor piece: nobody can mate.
+  if (!piecesOfType(Pawn) &&
+      st_->nonPawnMaterial[White] + st_->nonPawnMaterial[Black] <= PieceValueMg[Bishop])
     return true;
   if (st_->rule50 >= 100 && !isMate()) return true;
   int e = std::min(st_->rule50, st_->pliesFromNull);

@@ -1,4 +1,4 @@
-// Hashing keys and the piece-square table, both filled once at start-up.
+// Hashing keys, filled once at start-up.
 #pragma once
 
 #include "board/types.h"
@@ -28,8 +28,4 @@ extern Key ZobCastling[16];
 extern Key ZobExclusion;
 constexpr Key ZobSide = 0x8000000000000000ULL;
 
-// [piece][square], piece value included; Black rows are negated mirrors.
-extern Score PieceSquareScore[16][64];
-
 void initZobrist();
-void initPieceSquare();

@@ -5,6 +5,7 @@
 #include "board/bitboard.h"
 #include "board/zobrist.h"
 #include "eval/kpk.h"
+#include "eval/piece_square.h"
 #include "search/tables.h"
 #include "search/threads.h"
 #include "shell/bench.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/check.h"
+#include "board/piece_square.h"
 #include "board/zobrist.h"
 #include "movegen/movegen.h"
 #include "test_tables.h"
@@ -137,9 +138,16 @@ void randomWalks(const char* fen, bool chess960, unsigned seed) {
 
 TEST(MakeUnmake, RandomWalksRestoreEverything) {
   initBoardTables();
+  // Piece-square scores of its own, different for every piece and square:
+  // the running sum must then follow every kind of move exactly.
+  const std::vector<Score> saved(&PieceSquareScore[0][0], &PieceSquareScore[0][0] + 16 * 64);
+  std::mt19937 values(99);
+  for (auto& row : PieceSquareScore)
+    for (Score& s : row) s = makeScore(int(values() % 2001) - 1000, int(values() % 2001) - 1000);
   unsigned seed = 1;
   for (const char* fen : WalkFens) randomWalks(fen, false, seed++);
   for (const char* fen : Walk960Fens) randomWalks(fen, true, seed++);
+  std::copy(saved.begin(), saved.end(), &PieceSquareScore[0][0]);
 }
 
 TEST(MakeUnmake, SpecialMoves) {

@@ -10,7 +10,7 @@ using namespace booktest;
 
 class BookProbe : public testing::Test {
  protected:
-  void SetUp() override { initBoardTables(); }
+  void SetUp() override { initEngineTables(); }
   void TearDown() override { Options.reset(); }
 
   static void set(const char* name, const std::string& value) { Options[name].setValue(value); }

@@ -17,7 +17,7 @@
 
 inline void initEvalTestEnv() {
   static bool done = [] {
-    initBoardTables();
+    initEngineTables();
     initKpk();
     readEvaluationOptions(White);
     return true;

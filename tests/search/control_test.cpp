@@ -12,7 +12,7 @@ namespace {
 class ControlTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    initBoardTables();
+    initEngineTables();
     ASSERT_TRUE(pos.setFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", false));
     captureOutputForTesting(true);
     takeCapturedOutput();

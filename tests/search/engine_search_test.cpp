@@ -3,7 +3,6 @@
 // and the benchmark. Time margins are generous: these check behaviour, not
 // speed.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include "../shell/engine_process.h"
 #include "board/bitboard.h"
 #include "board/zobrist.h"
+#include "eval/piece_square.h"
 #include "test_games.h"
 
 namespace {

@@ -17,7 +17,7 @@ namespace {
 class NodeSearchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    initBoardTables();
+    initEngineTables();
     initSearchTables();
     thread.evalTables.allocate();
     readEvaluationOptions(White);

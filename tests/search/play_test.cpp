@@ -22,7 +22,7 @@ namespace {
 class PlayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    initBoardTables();
+    initEngineTables();
     initSearchTables();
     Options.reset();
     Options["OwnBook"].setValue("false");

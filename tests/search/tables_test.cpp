@@ -10,7 +10,7 @@ namespace {
 class SearchTablesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    initBoardTables();
+    initEngineTables();
     initSearchTables();
   }
 };

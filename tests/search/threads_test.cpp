@@ -128,7 +128,7 @@ TEST_F(ThreadsPoolRules, CutoffAnywhereInTheChainStopsTheThread) {
 TEST_F(ThreadsPoolRules, NoNinthSplitPointForOneMaster) {
   Pool.threads[1].state.store(Idle);
   Pool.threads[0].activeSplitPoints.store(MaxActiveSplitPoints);
-  initBoardTables();
+  initEngineTables();
   Position pos;
   ASSERT_TRUE(pos.setFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", false));
   PlyState stack[SearchStackSize] = {};
@@ -147,7 +147,7 @@ TEST_F(ThreadsPoolRules, NoNinthSplitPointForOneMaster) {
 class ThreadsInProcess : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    initBoardTables();
+    initEngineTables();
     initSearchTables();
     initThreads();
   }

@@ -12,7 +12,7 @@
 class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    initBoardTables();
+    initEngineTables();
     Options.reset();
     captureOutputForTesting(true);
     setInputForTesting("");
