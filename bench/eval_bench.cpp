@@ -63,7 +63,7 @@ void setUp() {
     initZobrist();
     initPieceSquare();
     initKpk();
-    readEvaluationOptions(White);
+    readEvaluationOptions(EvalOptions{}, White);
     for (const char* fen : Roots) {
       Position pos;
       pos.setFromFen(fen, false);

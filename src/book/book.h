@@ -1,9 +1,20 @@
 // Opening book probing for the search driver.
 #pragma once
 
+#include <string>
+
 #include "board/position.h"
 
-// The book move for a search start: NoMove unless "OwnBook" is true and the
-// book named by "Book File" holds a legal move for the position (chosen at
-// random by weight, or the heaviest with "Best Book Move").
-Move probeOpeningBook(const Position& pos);
+// The book options; the defaults are those of the UCI options.
+struct BookOptions {
+  bool ownBook = true;                // "OwnBook"
+  std::string bookFile = "book.bin";  // "Book File"
+  bool bestBookMove = false;          // "Best Book Move"
+
+  bool operator==(const BookOptions&) const = default;
+};
+
+// The book move for a search start: NoMove unless ownBook is set and the
+// book file holds a legal move for the position (chosen at random by
+// weight, or the heaviest with bestBookMove).
+Move probeOpeningBook(const Position& pos, const BookOptions& options);

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "shell/options.h"
-
 Score EvalWeights[5];
 Score KingAttackTable[2][128];
 
@@ -32,28 +30,27 @@ void rebuildKingAttackTable() {
 
 }  // namespace
 
-Score optionWeight(const char* mgName, const char* egName, Score internal) {
-  int mg = Options[mgName].intValue() * 256 / 100;
-  int eg = Options[egName].intValue() * 256 / 100;
-  return weighted(makeScore(mg, eg), internal);
+Score optionWeight(int mgPercent, int egPercent, Score internal) {
+  return weighted(makeScore(mgPercent * 256 / 100, egPercent * 256 / 100), internal);
 }
 
-void readEvaluationOptions(Color us) {
+void readEvaluationOptions(const EvalOptions& options, Color us) {
   EvalWeights[WeightMobility] =
-      optionWeight("Mobility (Middle Game)", "Mobility (Endgame)", InternalMobility);
+      optionWeight(options.mobilityMg, options.mobilityEg, InternalMobility);
   EvalWeights[WeightPassedPawns] =
-      optionWeight("Passed Pawns (Middle Game)", "Passed Pawns (Endgame)", InternalPassedPawns);
-  EvalWeights[WeightSpace] = optionWeight("Space", "Space", InternalSpace);
+      optionWeight(options.passedPawnsMg, options.passedPawnsEg, InternalPassedPawns);
+  EvalWeights[WeightSpace] = optionWeight(options.space, options.space, InternalSpace);
 
   // The engine's own king is weighted by "Cowardice", the opponent's by
   // "Aggressiveness".
   int own = us == White ? WeightKingDangerWhite : WeightKingDangerBlack;
   int other = us == White ? WeightKingDangerBlack : WeightKingDangerWhite;
-  EvalWeights[own] = optionWeight("Cowardice", "Cowardice", InternalCowardice);
-  EvalWeights[other] = optionWeight("Aggressiveness", "Aggressiveness", InternalAggressiveness);
+  EvalWeights[own] = optionWeight(options.cowardice, options.cowardice, InternalCowardice);
+  EvalWeights[other] =
+      optionWeight(options.aggressiveness, options.aggressiveness, InternalAggressiveness);
 
   // Analysis has no "own" side, so both kings get the average weight.
-  if (Options["UCI_AnalyseMode"].boolValue()) {
+  if (options.analyseMode) {
     Score s = scoreAdd(EvalWeights[own], EvalWeights[other]);
     EvalWeights[own] = EvalWeights[other] = makeScore(mgValue(s) / 2, egValue(s) / 2);
   }

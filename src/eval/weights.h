@@ -19,8 +19,23 @@ constexpr Score weighted(Score v, Score w) {
   return makeScore(mgValue(v) * mgValue(w) / 256, egValue(v) * egValue(w) / 256);
 }
 
-Score optionWeight(const char* mgName, const char* egName, Score internal);
+// The option values the weights are built from, in percent of the built-in
+// weights (0..200); the defaults are those of the UCI options.
+struct EvalOptions {
+  int mobilityMg = 100;      // "Mobility (Middle Game)"
+  int mobilityEg = 100;      // "Mobility (Endgame)"
+  int passedPawnsMg = 100;   // "Passed Pawns (Middle Game)"
+  int passedPawnsEg = 100;   // "Passed Pawns (Endgame)"
+  int space = 100;           // "Space"
+  int aggressiveness = 100;  // "Aggressiveness": the opponent's king
+  int cowardice = 100;       // "Cowardice": the engine's own king
+  bool analyseMode = false;  // "UCI_AnalyseMode"
+
+  bool operator==(const EvalOptions&) const = default;
+};
+
+Score optionWeight(int mgPercent, int egPercent, Score internal);
 
 // Sets the weights for the engine playing colour `us` and rebuilds the
 // king-danger table. Must not run while a search is in progress.
-void readEvaluationOptions(Color us);
+void readEvaluationOptions(const EvalOptions& options, Color us);

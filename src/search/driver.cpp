@@ -22,7 +22,6 @@
 #include "search/threads.h"
 #include "search/time.h"
 #include "search/tt.h"
-#include "shell/options.h"
 #include "shell/services.h"
 
 std::vector<RootMoveInfo> RootMoveList;
@@ -483,35 +482,36 @@ Move iterativeDeepening(Position& pos, const SearchMoves& searchMoves, Move& pon
   return bestMove;
 }
 
-bool startSearch(Position& pos, const GoLimits& limits, const SearchMoves& searchMoves) {
+bool startSearch(Position& pos, const GoLimits& limits, const SearchMoves& searchMoves,
+                 SearchOptions& options) {
   const bool chess960 = pos.chess960();
   GoLimits planned = limits;
-  takeMoveOverhead(planned, Options["Move Overhead"].intValue());
+  takeMoveOverhead(planned, options.time.moveOverhead);
   beginSearchControl(planned);
-  beginNodeCount(limits.maxNodes, Options["Threads"].intValue());
-  Budget.startBudget(planned, pos.startPly() > 0 ? pos.startPly() : 0);
+  beginNodeCount(limits.maxNodes, options.threads.threads);
+  Budget.startBudget(planned, pos.startPly() > 0 ? pos.startPly() : 0, options.time);
 
-  Move bookMove = probeOpeningBook(pos);
+  Move bookMove = probeOpeningBook(pos, options.book);
   if (bookMove != NoMove) {
     if (SearchLimits.ponder) waitAfterSearch();
     sendOutput("bestmove " + moveToUci(bookMove, chess960) + "\n");
     return !quitRequest;
   }
 
-  requestedMultiPV = Options["MultiPV"].intValue();
-  skillLevel = Options["Skill Level"].intValue();
-  readEvaluationOptions(pos.sideToMove());
-  TT.setSize(Options["Hash"].intValue());
-  if (Options["Clear Hash"].boolValue()) {
-    Options["Clear Hash"].setValue("false");
+  requestedMultiPV = options.multiPV;
+  skillLevel = options.skillLevel;
+  readEvaluationOptions(options.eval, pos.sideToMove());
+  TT.setSize(options.hash);
+  if (options.clearHash) {
+    options.clearHash = false;
     TT.clear();
   }
   skillEnabled = skillLevel < 20;
   multiPV = skillEnabled && requestedMultiPV < 4 ? 4 : requestedMultiPV;
-  wakeSearchThreads();
+  wakeSearchThreads(options.threads);
 
-  if (Options["Use Search Log"].textValue() == "true") {
-    searchLog.open(Options["Search Log Filename"].textValue(), std::ios::app);
+  if (options.useSearchLog) {
+    searchLog.open(options.searchLogFilename, std::ios::app);
     if (searchLog.is_open())
       searchLog << "\nSearching: " << pos.toFen() << "\ninfinite: " << limits.infinite
                 << " ponder: " << limits.ponder << " time: " << limits.time

@@ -10,6 +10,7 @@
 #include "board/position.h"
 #include "search/limits.h"
 #include "search/plystate.h"
+#include "search/search_options.h"
 
 struct RootMoveInfo {
   uint64_t nodes = 0;
@@ -20,7 +21,10 @@ struct RootMoveInfo {
 extern std::vector<RootMoveInfo> RootMoveList;
 
 // Answers with "bestmove" itself; false when the program is to end.
-bool startSearch(Position& pos, const GoLimits& limits, const SearchMoves& searchMoves);
+// options.clearHash is set back to false once the table has been cleared
+// (a book move leaves it for the next search).
+bool startSearch(Position& pos, const GoLimits& limits, const SearchMoves& searchMoves,
+                 SearchOptions& options);
 Move iterativeDeepening(Position& pos, const SearchMoves& searchMoves, Move& ponder);
 Value searchRoot(Position& pos, PlyState* ss, Value alpha, Value beta, Depth depth);
 

@@ -7,7 +7,6 @@
 
 #include "search/control.h"
 #include "search/split_search.h"
-#include "shell/options.h"
 #include "shell/services.h"
 
 namespace {
@@ -36,10 +35,7 @@ bool allSlavesGone(const SplitPoint* sp) {
   return true;
 }
 
-int clampedOption(const char* name, int lo, int hi) {
-  int v = Options[name].intValue();
-  return v < lo ? lo : v > hi ? hi : v;
-}
+int clamped(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 // Searches the split point on a copy of the master's position and of the
 // master's ply records around the node, in the same places of a search
@@ -64,15 +60,12 @@ void searchAtSplitPoint(ThreadSlot& thread, SplitPoint* sp) {
 
 ThreadPool& Pool = storage.pool;
 
-void readThreadOptions() {
-  Pool.maxThreadsPerSplitPoint.store(
-      clampedOption("Maximum Number of Threads per Split Point", 1, MaxThreads),
-      std::memory_order_relaxed);
-  Pool.minimumSplitDepth.store(OnePly * Options["Minimum Split Depth"].intValue(),
-                               std::memory_order_relaxed);
-  Pool.useSleepingThreads.store(Options["Use Sleeping Threads"].boolValue(),
-                                std::memory_order_relaxed);
-  Pool.activeThreads.store(clampedOption("Threads", 1, MaxThreads), std::memory_order_relaxed);
+void readThreadOptions(const ThreadOptions& options) {
+  Pool.maxThreadsPerSplitPoint.store(clamped(options.maxThreadsPerSplitPoint, 1, MaxThreads),
+                                     std::memory_order_relaxed);
+  Pool.minimumSplitDepth.store(OnePly * options.minimumSplitDepth, std::memory_order_relaxed);
+  Pool.useSleepingThreads.store(options.useSleepingThreads, std::memory_order_relaxed);
+  Pool.activeThreads.store(clamped(options.threads, 1, MaxThreads), std::memory_order_relaxed);
 }
 
 void allocateThreadTables() {
@@ -87,8 +80,8 @@ void wakeThread(int i) {
   t.sleepEvent.signal(held);
 }
 
-void wakeSearchThreads() {
-  readThreadOptions();
+void wakeSearchThreads(const ThreadOptions& options) {
+  readThreadOptions(options);
   allocateThreadTables();
   const int active = activeThreadCount();
   for (int i = 0; i < active; ++i) wakeThread(i);

@@ -88,14 +88,25 @@ struct ThreadPool {
 // ends through exit().
 extern ThreadPool& Pool;
 
+// The thread options; the defaults are those of the UCI options on a
+// machine with one processor.
+struct ThreadOptions {
+  int threads = 1;                  // "Threads", 1..MaxThreads
+  int minimumSplitDepth = 4;        // "Minimum Split Depth", in plies
+  int maxThreadsPerSplitPoint = 5;  // "Maximum Number of Threads per Split Point"
+  bool useSleepingThreads = false;  // "Use Sleeping Threads"
+
+  bool operator==(const ThreadOptions&) const = default;
+};
+
 void initThreads();
 void shutdownThreads();
-void readThreadOptions();
+void readThreadOptions(const ThreadOptions& options);
 void allocateThreadTables();
 void wakeThread(int i);
 
 // Search start: thread options read, tables allocated, threads woken.
-void wakeSearchThreads();
+void wakeSearchThreads(const ThreadOptions& options);
 // Search end: only the main thread stays active; the workers fall asleep.
 inline void parkSearchThreads() { Pool.activeThreads.store(1, std::memory_order_relaxed); }
 

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "shell/options.h"
-
 TimeBudget Budget;
 
 namespace {
@@ -67,11 +65,11 @@ int32_t shareOfTime(int32_t myTime, int movesToGo, int ply, ShareKind kind) {
   return share >= 2147483647.0 ? INT32_MAX : int32_t(share);
 }
 
-void TimeBudget::startBudget(const GoLimits& limits, int gamePly) {
-  int horizon = Options["Emergency Move Horizon"].intValue();
-  int baseReserve = Options["Emergency Base Time"].intValue();
-  int moveReserve = Options["Emergency Move Time"].intValue();
-  int minimumTime = Options["Minimum Thinking Time"].intValue();
+void TimeBudget::startBudget(const GoLimits& limits, int gamePly, const TimeOptions& options) {
+  const int horizon = options.emergencyMoveHorizon;
+  const int baseReserve = options.emergencyBaseTime;
+  const int moveReserve = options.emergencyMoveTime;
+  const int minimumTime = options.minimumThinkingTime;
   instabilityExtra = 0;
   optimum = maximum = limits.time;
   if (gamePly < 0) gamePly = 0;  // a FEN move number of 0 or less
@@ -99,19 +97,20 @@ void TimeBudget::startBudget(const GoLimits& limits, int gamePly) {
     if (maximum > cap) maximum = cap;
     if (optimum > cap) optimum = cap;
   }
-  if (Options["Ponder"].boolValue())
+  if (options.ponder)
     optimum = int32_t(std::min<int64_t>(int64_t(optimum) + optimum / 4, INT32_MAX));
   if (optimum > maximum) optimum = maximum;
-  keepEnoughForLaterMoves(limits, horizon);
+  keepEnoughForLaterMoves(limits, options);
 }
 
 // With a short clock the minimum thinking time outruns a small increment, so
 // the clock drains move by move and the game is lost on time after a hundred
 // moves. Plan no move that leaves the clock below what the later moves need:
 // for each, its overhead and a shortest search, less its increment.
-void TimeBudget::keepEnoughForLaterMoves(const GoLimits& limits, int horizon) {
+void TimeBudget::keepEnoughForLaterMoves(const GoLimits& limits, const TimeOptions& options) {
   if (limits.time <= 0) return;
-  const int64_t need = int64_t(Options["Move Overhead"].intValue()) + ShortestMoveMs;
+  const int horizon = options.emergencyMoveHorizon;
+  const int64_t need = int64_t(options.moveOverhead) + ShortestMoveMs;
   const int64_t later = limits.movesToGo > 0 ? std::min(limits.movesToGo - 1, horizon) : horizon;
   const int64_t reserve = need + later * std::max<int64_t>(0, need - limits.increment);
   // The increment comes only after the move, so the clock itself bounds it.

@@ -6,13 +6,26 @@
 
 #include "search/limits.h"
 
+// The time options, in milliseconds; the defaults are those of the UCI
+// options.
+struct TimeOptions {
+  int emergencyMoveHorizon = 40;  // "Emergency Move Horizon": moves to keep a reserve for
+  int emergencyBaseTime = 200;    // "Emergency Base Time"
+  int emergencyMoveTime = 70;     // "Emergency Move Time"
+  int minimumThinkingTime = 20;   // "Minimum Thinking Time"
+  int moveOverhead = 10;          // "Move Overhead"
+  bool ponder = true;             // "Ponder": the opponent's time may be used
+
+  bool operator==(const TimeOptions&) const = default;
+};
+
 struct TimeBudget {
   int32_t optimum = 0;
   int32_t maximum = 0;
   int32_t instabilityExtra = 0;
 
   // From a clock already shortened by the move overhead (takeMoveOverhead).
-  void startBudget(const GoLimits& limits, int gamePly);
+  void startBudget(const GoLimits& limits, int gamePly, const TimeOptions& options);
   // Extra time while the best move keeps changing between iterations.
   void noteInstability(int changes, int previousChanges) {
     int64_t extra = int64_t(changes) * (optimum / 2) + int64_t(previousChanges) * (optimum / 3);
@@ -25,7 +38,7 @@ struct TimeBudget {
   int32_t hardLimit() const { return maximum; }
 
  private:
-  void keepEnoughForLaterMoves(const GoLimits& limits, int horizon);
+  void keepEnoughForLaterMoves(const GoLimits& limits, const TimeOptions& options);
 };
 
 // The shortest search worth planning for a move (a few iterations).

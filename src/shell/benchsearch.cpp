@@ -1,8 +1,8 @@
 // The benchmark's search step, kept apart so the search can take it over.
 #include <climits>
 
-#include "search/driver.h"
 #include "shell/bench.h"
+#include "shell/uci.h"
 
 bool benchSearch(Position& pos, int maxDepth, int moveTime, uint64_t maxNodes) {
   GoLimits limits;
@@ -10,5 +10,5 @@ bool benchSearch(Position& pos, int maxDepth, int moveTime, uint64_t maxNodes) {
   limits.moveTime = moveTime;
   limits.maxNodes = maxNodes > uint64_t(INT_MAX) ? INT_MAX : static_cast<int32_t>(maxNodes);
   SearchMoves searchMoves;
-  return startSearch(pos, limits, searchMoves);
+  return searchWithOptions(pos, limits, searchMoves);
 }

@@ -122,6 +122,50 @@ EngineOption& OptionTable::operator[](const std::string& name) {
   return *option;
 }
 
+const EngineOption& OptionTable::operator[](const std::string& name) const {
+  auto it = map_.find(name);
+  if (it == map_.end()) std::abort();
+  return it->second;
+}
+
+SearchOptions readSearchOptions(const OptionTable& table) {
+  const auto number = [&table](const char* name) { return table[name].intValue(); };
+  const auto flag = [&table](const char* name) { return table[name].boolValue(); };
+  SearchOptions o;
+  o.hash = number("Hash");
+  o.clearHash = flag("Clear Hash");
+  o.multiPV = number("MultiPV");
+  o.skillLevel = number("Skill Level");
+  o.useSearchLog = flag("Use Search Log");
+  o.searchLogFilename = table["Search Log Filename"].textValue();
+
+  o.threads.threads = number("Threads");
+  o.threads.minimumSplitDepth = number("Minimum Split Depth");
+  o.threads.maxThreadsPerSplitPoint = number("Maximum Number of Threads per Split Point");
+  o.threads.useSleepingThreads = flag("Use Sleeping Threads");
+
+  o.time.emergencyMoveHorizon = number("Emergency Move Horizon");
+  o.time.emergencyBaseTime = number("Emergency Base Time");
+  o.time.emergencyMoveTime = number("Emergency Move Time");
+  o.time.minimumThinkingTime = number("Minimum Thinking Time");
+  o.time.moveOverhead = number("Move Overhead");
+  o.time.ponder = flag("Ponder");
+
+  o.eval.mobilityMg = number("Mobility (Middle Game)");
+  o.eval.mobilityEg = number("Mobility (Endgame)");
+  o.eval.passedPawnsMg = number("Passed Pawns (Middle Game)");
+  o.eval.passedPawnsEg = number("Passed Pawns (Endgame)");
+  o.eval.space = number("Space");
+  o.eval.aggressiveness = number("Aggressiveness");
+  o.eval.cowardice = number("Cowardice");
+  o.eval.analyseMode = flag("UCI_AnalyseMode");
+
+  o.book.ownBook = flag("OwnBook");
+  o.book.bookFile = table["Book File"].textValue();
+  o.book.bestBookMove = flag("Best Book Move");
+  return o;
+}
+
 std::string OptionTable::optionsText() const {
   std::string text;
   for (uint64_t idx = 0; idx <= map_.size(); ++idx)

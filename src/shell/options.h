@@ -1,9 +1,12 @@
-// The UCI option table: values stored as text, converted on every read.
+// The UCI option table: values stored as text, converted on every read,
+// and the one place that turns them into the typed values of a search.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <string>
+
+#include "search/search_options.h"
 
 struct EngineOption {
   EngineOption() = default;
@@ -35,6 +38,7 @@ class OptionTable {
   EngineOption* find(const std::string& name);
   // Readers use only the names of the table; an unknown name is a bug.
   EngineOption& operator[](const std::string& name);
+  const EngineOption& operator[](const std::string& name) const;
   std::string optionsText() const;
   // Rebuilds every option at its default (tests); the second form takes the
   // processor count the machine-dependent defaults follow.
@@ -46,6 +50,10 @@ class OptionTable {
 };
 
 extern OptionTable Options;
+
+// Every value a search (and the "eval" command) works with, read from the
+// table by name here and nowhere else.
+SearchOptions readSearchOptions(const OptionTable& table);
 
 // Text-to-long conversion as used for option and command numbers: leading
 // white space, optional sign, digits up to the first non-digit; no digits

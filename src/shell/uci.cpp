@@ -53,7 +53,7 @@ bool go(Position& root, std::istream& args) {
   GoLimits limits;
   SearchMoves searchMoves;
   parseGo(root, args, limits, searchMoves);
-  return startSearch(root, limits, searchMoves);
+  return searchWithOptions(root, limits, searchMoves);
 }
 
 bool ucinewgame(Position& root, std::istream&) {
@@ -64,7 +64,7 @@ bool ucinewgame(Position& root, std::istream&) {
 // Interfaces send "isready" after their options and before the clock starts:
 // the transposition table gets its size here, outside any search's time.
 bool isready(Position&, std::istream&) {
-  TT.setSize(Options["Hash"].intValue());
+  TT.setSize(readSearchOptions(Options).hash);
   sendOutput("readyok\n");
   return true;
 }
@@ -101,7 +101,7 @@ bool key(Position& root, std::istream&) {
 }
 
 bool eval(Position& root, std::istream&) {
-  readEvaluationOptions(root.sideToMove());
+  readEvaluationOptions(readSearchOptions(Options).eval, root.sideToMove());
   sendOutput(traceEvaluation(root) + "\n");
   return true;
 }
@@ -137,6 +137,13 @@ const Command Commands[] = {
 };
 
 }  // namespace
+
+bool searchWithOptions(Position& root, const GoLimits& limits, const SearchMoves& searchMoves) {
+  SearchOptions options = readSearchOptions(Options);
+  const bool keepRunning = startSearch(root, limits, searchMoves, options);
+  if (!options.clearHash) Options["Clear Hash"].setValue("false");
+  return keepRunning;
+}
 
 void positionCommand(Position& root, std::istream& args) {
   std::string token;

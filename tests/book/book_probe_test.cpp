@@ -1,8 +1,6 @@
 #include "book/book.h"
-
 #include "book/polyglot_key.h"
 #include "book_fixtures.h"
-#include "shell/options.h"
 
 namespace {
 
@@ -11,25 +9,23 @@ using namespace booktest;
 class BookProbe : public testing::Test {
  protected:
   void SetUp() override { initEngineTables(); }
-  void TearDown() override { Options.reset(); }
-
-  static void set(const char* name, const std::string& value) { Options[name].setValue(value); }
   std::string probe(const Position& pos) {
-    Move m = probeOpeningBook(pos);
+    Move m = probeOpeningBook(pos, options);
     return m == NoMove ? "" : moveToUci(m, false);
   }
 
+  BookOptions options;
   TempDir dir;
   PlayedPosition start{""};
 };
 
 TEST_F(BookProbe, OwnBookOffGivesNoMove) {
-  set("Book File", dataPath("games.bin"));
-  set("Best Book Move", "true");
+  options.bookFile = dataPath("games.bin");
+  options.bestBookMove = true;
   EXPECT_EQ(probe(start.pos), "e2e4");
-  set("OwnBook", "false");
+  options.ownBook = false;
   EXPECT_EQ(probe(start.pos), "");
-  set("OwnBook", "true");
+  options.ownBook = true;
   EXPECT_EQ(probe(start.pos), "e2e4");
 }
 
@@ -39,17 +35,17 @@ TEST_F(BookProbe, BookFileWithSpacesAndSwitchingFiles) {
   std::filesystem::copy_file(dataPath("games.bin"), spaced);
   writeBook(dir.file("other.bin"), {{0x463B96181691FC9CULL, polyglotMove(G1, F3), 1}});
 
-  set("Book File", spaced);
+  options.bookFile = spaced;
   for (int i = 0; i < 20; ++i) {
     std::string m = probe(start.pos);
     EXPECT_TRUE(m == "e2e4" || m == "d2d4") << m;
   }
-  set("Best Book Move", "true");
+  options.bestBookMove = true;
   EXPECT_EQ(probe(start.pos), "e2e4");
 
-  set("Book File", dir.file("other.bin"));
+  options.bookFile = dir.file("other.bin");
   EXPECT_EQ(probe(start.pos), "g1f3");
-  set("Book File", spaced);
+  options.bookFile = spaced;
   EXPECT_EQ(probe(start.pos), "e2e4");
 }
 
@@ -57,8 +53,8 @@ TEST_F(BookProbe, BookFileWithSpacesAndSwitchingFiles) {
 // every probe, so a book that appears later is used.
 TEST_F(BookProbe, MissingFileIsRetried) {
   const std::string later = dir.file("later book.bin");
-  set("Book File", later);
-  set("Best Book Move", "true");
+  options.bookFile = later;
+  options.bestBookMove = true;
   testing::internal::CaptureStderr();
   EXPECT_EQ(probe(start.pos), "");
   EXPECT_EQ(probe(start.pos), "");
@@ -68,7 +64,7 @@ TEST_F(BookProbe, MissingFileIsRetried) {
   EXPECT_EQ(probe(start.pos), "c2c4");
 
   // A book that goes missing after a good one: nothing is kept from the old file.
-  set("Book File", dir.file("gone.bin"));
+  options.bookFile = dir.file("gone.bin");
   EXPECT_EQ(probe(start.pos), "");
 }
 

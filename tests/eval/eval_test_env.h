@@ -1,25 +1,31 @@
 // One-time set-up of the program-wide tables the evaluation tests need.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "board/position.h"
-#include "eval/material.h"
 #include "eval/evaluate.h"
 #include "eval/kpk.h"
+#include "eval/material.h"
 #include "eval/weights.h"
-#include "shell/options.h"
 #include "test_tables.h"
+
+// The evaluation options the tests read the weights with; a test that
+// changes them sets them back to the defaults.
+inline EvalOptions& testEvalOptions() {
+  static EvalOptions options;
+  return options;
+}
 
 inline void initEvalTestEnv() {
   static bool done = [] {
     initEngineTables();
     initKpk();
-    readEvaluationOptions(White);
+    readEvaluationOptions(testEvalOptions(), White);
     return true;
   }();
   (void)done;
@@ -43,7 +49,7 @@ inline std::vector<std::string> readFens(const std::string& name) {
 
 // Evaluation with the weights read for the side to move, as a search does.
 inline Value evalForSideToMove(const Position& pos) {
-  readEvaluationOptions(pos.sideToMove());
+  readEvaluationOptions(testEvalOptions(), pos.sideToMove());
   Value margin;
   return evaluate(pos, testEvalTables(), margin);
 }

@@ -13,7 +13,7 @@ namespace {
 class EvaluateTest : public ::testing::Test {
  protected:
   void SetUp() override { initEvalTestEnv(); }
-  void TearDown() override { Options.reset(); }
+  void TearDown() override { testEvalOptions() = EvalOptions{}; }
 
   static Value eval(const std::string& fen, Value* margin = nullptr) {
     Position pos;
@@ -36,12 +36,12 @@ class EvaluateTest : public ::testing::Test {
       ASSERT_TRUE(pos.setFromFen(fen, chess960)) << fen;
       Value margin, mirroredMargin;
       TraceSummary summary, mirroredSummary;
-      readEvaluationOptions(pos.sideToMove());
+      readEvaluationOptions(testEvalOptions(), pos.sideToMove());
       Value v = evaluate(pos, testEvalTables(), margin);
       ASSERT_EQ(evaluateTraced(pos, testEvalTables(), margin, summary), v);
       Score total = TracedTerms[White][TraceTotal];
       pos.flip();
-      readEvaluationOptions(pos.sideToMove());
+      readEvaluationOptions(testEvalOptions(), pos.sideToMove());
       Value mirrored = evaluate(pos, testEvalTables(), mirroredMargin);
       ASSERT_EQ(evaluateTraced(pos, testEvalTables(), mirroredMargin, mirroredSummary), mirrored);
       EXPECT_EQ(margin, mirroredMargin) << fen;
@@ -121,9 +121,9 @@ std::vector<std::string> randomPlacements(int count) {
 }
 
 TEST_F(EvaluateTest, StartPositionIsTheTempoBonusForEitherSide) {
-  readEvaluationOptions(White);
+  readEvaluationOptions(testEvalOptions(), White);
   EXPECT_EQ(eval("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"), 24);
-  readEvaluationOptions(Black);
+  readEvaluationOptions(testEvalOptions(), Black);
   EXPECT_EQ(eval("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"), 24);
 }
 
@@ -138,30 +138,30 @@ TEST_F(EvaluateTest, RandomPlacementsEvaluateAlikeWhenMirrored) {
 }
 
 TEST_F(EvaluateTest, MirroredPositionsEvaluateAlikeWithChangedWeights) {
-  Options["Mobility (Middle Game)"].setValue("160");
-  Options["Mobility (Endgame)"].setValue("40");
-  Options["Passed Pawns (Middle Game)"].setValue("30");
-  Options["Passed Pawns (Endgame)"].setValue("190");
-  Options["Space"].setValue("200");
-  Options["Aggressiveness"].setValue("170");
-  Options["Cowardice"].setValue("60");
+  testEvalOptions().mobilityMg = 160;
+  testEvalOptions().mobilityEg = 40;
+  testEvalOptions().passedPawnsMg = 30;
+  testEvalOptions().passedPawnsEg = 190;
+  testEvalOptions().space = 200;
+  testEvalOptions().aggressiveness = 170;
+  testEvalOptions().cowardice = 60;
   expectMirrorSymmetry(readFens("eval/symmetry.epd"), false);
   expectMirrorSymmetry(readFens("eval/endgames.epd"), false);
-  Options["UCI_AnalyseMode"].setValue("true");
+  testEvalOptions().analyseMode = true;
   expectMirrorSymmetry(readFens("eval/symmetry.epd"), false);
 }
 
 TEST_F(EvaluateTest, AnalyseModeMakesKingSafetyIndependentOfTheEngineSide) {
-  Options["Aggressiveness"].setValue("200");
-  Options["Cowardice"].setValue("10");
-  Options["UCI_AnalyseMode"].setValue("true");
+  testEvalOptions().aggressiveness = 200;
+  testEvalOptions().cowardice = 10;
+  testEvalOptions().analyseMode = true;
   for (const std::string& fen : readFens("eval/symmetry.epd")) {
     Position pos;
     ASSERT_TRUE(pos.setFromFen(fen, false));
     Value m1, m2;
-    readEvaluationOptions(White);
+    readEvaluationOptions(testEvalOptions(), White);
     Value asWhite = evaluate(pos, testEvalTables(), m1);
-    readEvaluationOptions(Black);
+    readEvaluationOptions(testEvalOptions(), Black);
     EXPECT_EQ(asWhite, evaluate(pos, testEvalTables(), m2)) << fen;
   }
 }
@@ -174,15 +174,16 @@ TEST_F(EvaluateTest, CowardiceWeighsTheEnginesOwnKing) {
     Position pos;
     ASSERT_TRUE(pos.setFromFen(fen, false));
     Value margin;
-    Options["Cowardice"].setValue("100");
-    readEvaluationOptions(pos.sideToMove());
+    testEvalOptions().cowardice = 100;
+    readEvaluationOptions(testEvalOptions(), pos.sideToMove());
     evaluate(pos, testEvalTables(), margin);
     if (margin > 0) ++attacked;
-    Options["Cowardice"].setValue("0");
-    readEvaluationOptions(pos.sideToMove());
+    testEvalOptions().cowardice = 0;
+    readEvaluationOptions(testEvalOptions(), pos.sideToMove());
     evaluate(pos, testEvalTables(), margin);
     EXPECT_EQ(margin, 0) << fen;
-    readEvaluationOptions(pos.sideToMove() ^ 1);  // now "Aggressiveness" weighs it
+    readEvaluationOptions(testEvalOptions(),
+                          pos.sideToMove() ^ 1);  // now "Aggressiveness" weighs it
     Value asOpponent;
     evaluate(pos, testEvalTables(), asOpponent);
     EXPECT_GE(asOpponent, 0);
@@ -191,7 +192,7 @@ TEST_F(EvaluateTest, CowardiceWeighsTheEnginesOwnKing) {
 }
 
 TEST_F(EvaluateTest, SpecialisedEndgameFunctionsDecideWithZeroMargin) {
-  readEvaluationOptions(White);
+  readEvaluationOptions(testEvalOptions(), White);
   Value margin = 99;
   // King, bishop and knight mate: a known win for the side with the pieces.
   Value v = eval("8/8/8/4k3/8/8/8/KBN5 w - - 0 1", &margin);
@@ -204,7 +205,7 @@ TEST_F(EvaluateTest, SpecialisedEndgameFunctionsDecideWithZeroMargin) {
 }
 
 TEST_F(EvaluateTest, EndgamePhaseRules) {
-  readEvaluationOptions(White);
+  readEvaluationOptions(testEvalOptions(), White);
   struct Case {
     const char* fen;
     Value expected;
@@ -239,7 +240,7 @@ TEST_F(EvaluateTest, TrappedPiecesLoseMobilityInTheEndgame) {
       // With the pawn on b6 undefended the bishop can take it.
       {"2k5/B7/1p6/8/8/8/7P/6K1 w - - 0 1", makeScore(3, -2)},
   };
-  readEvaluationOptions(White);
+  readEvaluationOptions(testEvalOptions(), White);
   for (const Case& c : cases) {
     Position pos;
     ASSERT_TRUE(pos.setFromFen(c.fen, false)) << c.fen;
@@ -265,7 +266,7 @@ TEST_F(EvaluateTest, OppositeColouredBishopsScaleTheEndgame) {
   for (const Case& c : cases) {
     Position pos;
     ASSERT_TRUE(pos.setFromFen(c.fen, false)) << c.fen;
-    readEvaluationOptions(White);
+    readEvaluationOptions(testEvalOptions(), White);
     Value margin;
     TraceSummary summary;
     evaluateTraced(pos, testEvalTables(), margin, summary);
@@ -287,7 +288,7 @@ TEST_F(EvaluateTest, RookShutInByItsKing) {
   for (const Case& c : cases) {
     Position pos;
     ASSERT_TRUE(pos.setFromFen(c.fen, false)) << c.fen;
-    readEvaluationOptions(White);
+    readEvaluationOptions(testEvalOptions(), White);
     Value margin;
     TraceSummary summary;
     evaluateTraced(pos, testEvalTables(), margin, summary);
@@ -315,7 +316,7 @@ TEST_F(EvaluateTest, PassedPawnsAndPawnRaces) {
   for (const Case& c : cases) {
     Position pos;
     ASSERT_TRUE(pos.setFromFen(c.fen, false)) << c.fen;
-    readEvaluationOptions(White);
+    readEvaluationOptions(testEvalOptions(), White);
     Value margin;
     TraceSummary summary;
     evaluateTraced(pos, testEvalTables(), margin, summary);
@@ -338,7 +339,7 @@ TEST_F(EvaluateTest, CorneredBishopInChess960) {
   for (const Case& c : cases) {
     Position pos;
     ASSERT_TRUE(pos.setFromFen(c.fen, c.chess960)) << c.fen;
-    readEvaluationOptions(White);
+    readEvaluationOptions(testEvalOptions(), White);
     Value margin;
     TraceSummary summary;
     evaluateTraced(pos, testEvalTables(), margin, summary);
@@ -354,7 +355,7 @@ TEST_F(EvaluateTest, CorneredBishopInChess960) {
 }
 
 TEST_F(EvaluateTest, LockedPawnChainsEndTheEvaluationEarly) {
-  readEvaluationOptions(White);
+  readEvaluationOptions(testEvalOptions(), White);
   struct Case {
     const char* fen;
     bool early;
@@ -381,7 +382,7 @@ TEST_F(EvaluateTest, TraceTotalsMatchTheEvaluation) {
   for (const std::string& fen : readFens("eval/symmetry.epd")) {
     Position pos;
     ASSERT_TRUE(pos.setFromFen(fen, false));
-    readEvaluationOptions(pos.sideToMove());
+    readEvaluationOptions(testEvalOptions(), pos.sideToMove());
     Value margin, tracedMargin;
     Value v = evaluate(pos, testEvalTables(), margin);
     TraceSummary summary;
@@ -413,7 +414,7 @@ TEST_F(EvaluateTest, TraceTotalsMatchTheEvaluation) {
 }
 
 TEST_F(EvaluateTest, ValuesStayOutOfTheMateRange) {
-  readEvaluationOptions(White);
+  readEvaluationOptions(testEvalOptions(), White);
   const char* fens[] = {
       "QQQQQQQQ/QQQQQQQQ/8/8/8/8/7k/K7 w - - 0 1",
       "QQQQQQQQ/QQ6/8/8/8/8/pppppp1k/K7 b - - 0 1",

@@ -16,7 +16,7 @@ class KingSafetyTest : public ::testing::Test {
   // Evaluates with the trace; returns the king rows and the shelters.
   void evaluateTracedFen(const std::string& fen, TraceSummary& summary, Score shelter[2]) {
     ASSERT_TRUE(pos.setFromFen(fen, false)) << fen;
-    readEvaluationOptions(pos.sideToMove());
+    readEvaluationOptions(testEvalOptions(), pos.sideToMove());
     Value margin;
     evaluateTraced(pos, testEvalTables(), margin, summary);
     PawnInfo* e = pawns.probe(pos);
@@ -51,7 +51,7 @@ TEST_F(KingSafetyTest, MarginIsTheMiddlegameHalfOfTheDanger) {
 // units = min(25, 2 * 5 / 2) + 3 * (1 + 0) + 0 - 160 / 32 = 3.
 TEST_F(KingSafetyTest, AttackUnitsOfTheWorkedExample) {
   ASSERT_TRUE(pos.setFromFen("6k1/8/8/8/8/7P/5PP1/6K1 w - - 0 1", false));
-  readEvaluationOptions(White);
+  readEvaluationOptions(testEvalOptions(), White);
   EvalScratch ei{};
   ei.pawns = pawns.probe(pos);
   ei.attacks[White][King] = StepAttacks[WhiteKing][G1];

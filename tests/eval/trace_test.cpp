@@ -11,7 +11,7 @@ class TraceTest : public ::testing::Test {
   void SetUp() override { initEvalTestEnv(); }
   std::string trace(const std::string& fen) {
     EXPECT_TRUE(pos.setFromFen(fen, false)) << fen;
-    readEvaluationOptions(pos.sideToMove());
+    readEvaluationOptions(testEvalOptions(), pos.sideToMove());
     return traceEvaluation(pos);
   }
   Position pos;

@@ -10,28 +10,28 @@ class WeightsTest : public ::testing::Test {
  protected:
   void SetUp() override { initEvalTestEnv(); }
   void TearDown() override {
-    Options.reset();
-    readEvaluationOptions(White);
+    testEvalOptions() = EvalOptions{};
+    readEvaluationOptions(testEvalOptions(), White);
   }
 };
 
 TEST_F(WeightsTest, DefaultsAreTheBuiltInWeights) {
-  readEvaluationOptions(White);
+  readEvaluationOptions(testEvalOptions(), White);
   EXPECT_EQ(EvalWeights[WeightMobility], makeScore(248, 271));
   EXPECT_EQ(EvalWeights[WeightPassedPawns], makeScore(252, 259));
   EXPECT_EQ(EvalWeights[WeightSpace], makeScore(46, 0));
   EXPECT_EQ(EvalWeights[WeightKingDangerWhite], makeScore(247, 41));
   EXPECT_EQ(EvalWeights[WeightKingDangerBlack], makeScore(259, 43));
-  readEvaluationOptions(Black);
+  readEvaluationOptions(testEvalOptions(), Black);
   EXPECT_EQ(EvalWeights[WeightKingDangerWhite], makeScore(259, 43));
   EXPECT_EQ(EvalWeights[WeightKingDangerBlack], makeScore(247, 41));
 }
 
 TEST_F(WeightsTest, OptionValuesScaleTheWeights) {
-  Options["Mobility (Middle Game)"].setValue("0");
-  Options["Space"].setValue("200");
-  Options["Passed Pawns (Endgame)"].setValue("1");
-  readEvaluationOptions(White);
+  testEvalOptions().mobilityMg = 0;
+  testEvalOptions().space = 200;
+  testEvalOptions().passedPawnsEg = 1;
+  readEvaluationOptions(testEvalOptions(), White);
   EXPECT_EQ(mgValue(EvalWeights[WeightMobility]), 0);
   EXPECT_EQ(egValue(EvalWeights[WeightMobility]), 271);
   EXPECT_EQ(EvalWeights[WeightSpace], makeScore(92, 0));
@@ -39,9 +39,9 @@ TEST_F(WeightsTest, OptionValuesScaleTheWeights) {
 }
 
 TEST_F(WeightsTest, AnalyseModeAveragesTheKingDangerWeights) {
-  Options["UCI_AnalyseMode"].setValue("true");
+  testEvalOptions().analyseMode = true;
   for (Color us : {White, Black}) {
-    readEvaluationOptions(us);
+    readEvaluationOptions(testEvalOptions(), us);
     EXPECT_EQ(EvalWeights[WeightKingDangerWhite], makeScore(253, 42));
     EXPECT_EQ(EvalWeights[WeightKingDangerBlack], makeScore(253, 42));
   }
@@ -49,8 +49,8 @@ TEST_F(WeightsTest, AnalyseModeAveragesTheKingDangerWeights) {
 
 TEST_F(WeightsTest, KingDangerCurve) {
   // With a weight of exactly (256, 256) the table shows the base curve.
-  Options["Cowardice"].setValue("100");
-  readEvaluationOptions(White);
+  testEvalOptions().cowardice = 100;
+  readEvaluationOptions(testEvalOptions(), White);
   const int start[11] = {0, 0, 1, 3, 6, 10, 14, 19, 25, 32, 40};
   auto expectedAt = [](int base, Score w) { return base * mgValue(w) / 256; };
   Score w = EvalWeights[WeightKingDangerWhite];

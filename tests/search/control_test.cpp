@@ -23,7 +23,7 @@ class ControlTest : public ::testing::Test {
   }
   void begin(GoLimits limits) {
     beginSearchControl(limits);
-    Budget.startBudget(limits, 0);
+    Budget.startBudget(limits, 0, TimeOptions{});
   }
   Position pos;
 };

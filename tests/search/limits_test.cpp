@@ -85,17 +85,16 @@ TEST_F(GoParserTest, SearchMovesEndAtTheFirstUnreadableMove) {
 
 class TimeBudgetTest : public ::testing::Test {
  protected:
-  void SetUp() override { Options.reset(); }
-  void TearDown() override { Options.reset(); }
   TimeBudget budget(int32_t time, int32_t inc, int32_t movesToGo, int ply) {
     GoLimits l;
     l.time = time;
     l.increment = inc;
     l.movesToGo = movesToGo;
     TimeBudget b;
-    b.startBudget(l, ply);
+    b.startBudget(l, ply, options);
     return b;
   }
+  TimeOptions options;
 };
 
 TEST_F(TimeBudgetTest, NoClockGivesNothing) {
@@ -105,7 +104,7 @@ TEST_F(TimeBudgetTest, NoClockGivesNothing) {
 }
 
 TEST_F(TimeBudgetTest, ShortClockFallsBackToTheMinimumThinkingTime) {
-  Options["Ponder"].setValue("false");
+  options.ponder = false;
   TimeBudget b = budget(1000, 0, 0, 0);
   EXPECT_EQ(b.optimum, 20);
   EXPECT_EQ(b.maximum, 20);
@@ -115,7 +114,7 @@ TEST_F(TimeBudgetTest, ShortClockFallsBackToTheMinimumThinkingTime) {
 // is smaller: no plan leaves less on the clock than the later moves need (for
 // each, the 10 ms overhead and a 2 ms search, less its increment).
 TEST_F(TimeBudgetTest, ShortClocksKeepWhatTheLaterMovesNeed) {
-  Options["Ponder"].setValue("false");
+  options.ponder = false;
   struct Case {
     int32_t time, inc, movesToGo, maximum;
   } cases[] = {
@@ -133,9 +132,9 @@ TEST_F(TimeBudgetTest, ShortClocksKeepWhatTheLaterMovesNeed) {
     EXPECT_GE(b.optimum, 0) << c.time << "+" << c.inc;
   }
   // An ample clock keeps its plan.
-  Options["Move Overhead"].setValue("0");
+  options.moveOverhead = 0;
   TimeBudget ample = budget(60000, 10, 0, 0);
-  Options["Move Overhead"].setValue("10");
+  options.moveOverhead = 10;
   EXPECT_EQ(budget(60000, 10, 0, 0).maximum, ample.maximum);
 }
 
@@ -157,7 +156,7 @@ TEST(MoveOverhead, ComesOffClocksAndMoveTimes) {
 }
 
 TEST_F(TimeBudgetTest, OneMoveToGoGetsTheWholeReserveFreeClock) {
-  Options["Ponder"].setValue("false");
+  options.ponder = false;
   TimeBudget b = budget(10000, 0, 1, 30);
   EXPECT_EQ(b.optimum, 10000 - 270 + 20);
   EXPECT_EQ(b.maximum, 10000 - 270 + 20);
@@ -173,12 +172,12 @@ TEST_F(TimeBudgetTest, ManyMovesToGoCountAsFifty) {
 }
 
 TEST_F(TimeBudgetTest, SixtySecondsFromTheStart) {
-  Options["Ponder"].setValue("false");
+  options.ponder = false;
   TimeBudget plain = budget(60000, 0, 0, 0);
   EXPECT_LT(plain.maximum, 3 * plain.optimum);
   EXPECT_GT(plain.maximum, 2 * plain.optimum);
   EXPECT_LT(plain.maximum, 6000);
-  Options["Ponder"].setValue("true");
+  options.ponder = true;
   TimeBudget ponder = budget(60000, 0, 0, 0);
   EXPECT_EQ(ponder.optimum, plain.optimum + plain.optimum / 4);
   EXPECT_LE(ponder.optimum, ponder.maximum);

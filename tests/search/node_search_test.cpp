@@ -20,7 +20,7 @@ class NodeSearchTest : public ::testing::Test {
     initEngineTables();
     initSearchTables();
     thread.evalTables.allocate();
-    readEvaluationOptions(White);
+    readEvaluationOptions(EvalOptions{}, White);
     TT.setSize(4);
     TT.clear();
     TT.newSearch();

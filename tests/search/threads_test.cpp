@@ -2,6 +2,8 @@
 // 8 threads in this process (mates must still be found with their exact
 // distance), and the engine binary stopping, quitting and changing its thread
 // count in the middle of multi-threaded searches.
+#include "search/threads.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -16,10 +18,10 @@
 #include "search/driver.h"
 #include "search/node_count.h"
 #include "search/tables.h"
-#include "search/threads.h"
 #include "shell/engine_process.h"
 #include "shell/options.h"
 #include "shell/services.h"
+#include "shell/uci.h"
 #include "test_tables.h"
 
 namespace {
@@ -176,7 +178,7 @@ class ThreadsInProcess : public ::testing::Test {
     GoLimits limits;
     limits.maxDepth = depth;
     SearchMoves searchMoves;
-    EXPECT_TRUE(startSearch(pos, limits, searchMoves));
+    EXPECT_TRUE(searchWithOptions(pos, limits, searchMoves));
     if (nodes) *nodes = searchedNodes();
     std::string out = takeCapturedOutput(), info, best;
     size_t at = 0;
@@ -252,7 +254,7 @@ TEST_F(ThreadsInProcess, NodeLimitSharedByManyThreads) {
       GoLimits limits;
       limits.maxNodes = limit;
       SearchMoves searchMoves;
-      EXPECT_TRUE(startSearch(pos, limits, searchMoves));
+      EXPECT_TRUE(searchWithOptions(pos, limits, searchMoves));
       takeCapturedOutput();
       SCOPED_TRACE(std::string(threads) + " threads, limit " + std::to_string(limit));
       EXPECT_GE(searchedNodes(), uint64_t(limit));

@@ -157,4 +157,56 @@ TEST_F(SetOptionTest, UnknownNamesAreReported) {
   EXPECT_EQ(Options["Hash"].currentValue, "32");
 }
 
+// Every option reaches its typed field, so a name changed in the table but
+// not in the reader (or the other way round) fails here.
+TEST(SearchOptionsFromTheTable, EveryOptionReachesItsField) {
+  OptionTable table;
+  table.reset(1);
+  EXPECT_TRUE(readSearchOptions(table) == SearchOptions{});
+  using Set = void (*)(SearchOptions&);
+  struct Case {
+    const char* name;
+    const char* value;
+    Set expect;
+  } cases[] = {
+      {"Hash", "64", [](SearchOptions& o) { o.hash = 64; }},
+      {"Clear Hash", "true", [](SearchOptions& o) { o.clearHash = true; }},
+      {"MultiPV", "3", [](SearchOptions& o) { o.multiPV = 3; }},
+      {"Skill Level", "7", [](SearchOptions& o) { o.skillLevel = 7; }},
+      {"Use Search Log", "true", [](SearchOptions& o) { o.useSearchLog = true; }},
+      {"Search Log Filename", "x.txt", [](SearchOptions& o) { o.searchLogFilename = "x.txt"; }},
+      {"Threads", "6", [](SearchOptions& o) { o.threads.threads = 6; }},
+      {"Minimum Split Depth", "6", [](SearchOptions& o) { o.threads.minimumSplitDepth = 6; }},
+      {"Maximum Number of Threads per Split Point", "7",
+       [](SearchOptions& o) { o.threads.maxThreadsPerSplitPoint = 7; }},
+      {"Use Sleeping Threads", "true",
+       [](SearchOptions& o) { o.threads.useSleepingThreads = true; }},
+      {"Emergency Move Horizon", "30", [](SearchOptions& o) { o.time.emergencyMoveHorizon = 30; }},
+      {"Emergency Base Time", "300", [](SearchOptions& o) { o.time.emergencyBaseTime = 300; }},
+      {"Emergency Move Time", "80", [](SearchOptions& o) { o.time.emergencyMoveTime = 80; }},
+      {"Minimum Thinking Time", "25", [](SearchOptions& o) { o.time.minimumThinkingTime = 25; }},
+      {"Move Overhead", "15", [](SearchOptions& o) { o.time.moveOverhead = 15; }},
+      {"Ponder", "false", [](SearchOptions& o) { o.time.ponder = false; }},
+      {"Mobility (Middle Game)", "11", [](SearchOptions& o) { o.eval.mobilityMg = 11; }},
+      {"Mobility (Endgame)", "12", [](SearchOptions& o) { o.eval.mobilityEg = 12; }},
+      {"Passed Pawns (Middle Game)", "13", [](SearchOptions& o) { o.eval.passedPawnsMg = 13; }},
+      {"Passed Pawns (Endgame)", "14", [](SearchOptions& o) { o.eval.passedPawnsEg = 14; }},
+      {"Space", "15", [](SearchOptions& o) { o.eval.space = 15; }},
+      {"Aggressiveness", "16", [](SearchOptions& o) { o.eval.aggressiveness = 16; }},
+      {"Cowardice", "17", [](SearchOptions& o) { o.eval.cowardice = 17; }},
+      {"UCI_AnalyseMode", "true", [](SearchOptions& o) { o.eval.analyseMode = true; }},
+      {"OwnBook", "false", [](SearchOptions& o) { o.book.ownBook = false; }},
+      {"Book File", "b.bin", [](SearchOptions& o) { o.book.bookFile = "b.bin"; }},
+      {"Best Book Move", "true", [](SearchOptions& o) { o.book.bestBookMove = true; }},
+  };
+  for (const Case& c : cases) {
+    table.reset(1);
+    ASSERT_NE(table.find(c.name), nullptr) << c.name;
+    table.find(c.name)->setValue(c.value);
+    SearchOptions expected;
+    c.expect(expected);
+    EXPECT_TRUE(readSearchOptions(table) == expected) << c.name;
+  }
+}
+
 }  // namespace

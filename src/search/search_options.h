@@ -1,0 +1,27 @@
+// The options a search works with, as typed values. The command loop reads
+// them from the UCI option table when a search starts (readSearchOptions);
+// nothing below the shell looks an option up by its name.
+#pragma once
+
+#include <string>
+
+#include "book/book.h"
+#include "eval/weights.h"
+#include "search/threads.h"
+#include "search/time.h"
+
+// The defaults are those of the UCI options on a machine with one processor.
+struct SearchOptions {
+  int hash = 32;              // "Hash", in megabytes
+  bool clearHash = false;     // "Clear Hash"; startSearch sets it back once it has cleared
+  int multiPV = 1;            // "MultiPV": lines printed
+  int skillLevel = 20;        // "Skill Level"; below 20 a weaker move is chosen
+  bool useSearchLog = false;  // "Use Search Log"
+  std::string searchLogFilename = "SearchLog.txt";  // "Search Log Filename"
+  ThreadOptions threads;
+  TimeOptions time;
+  EvalOptions eval;
+  BookOptions book;
+
+  bool operator==(const SearchOptions&) const = default;
+};
