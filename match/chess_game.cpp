@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "board/notation.h"
 #include "board/zobrist.h"
 #include "movegen/movegen.h"
+#include "movegen/notation.h"
 
 const char* gameEndText(GameEnd end) {
   static const char* const names[GameEndCount] = {"not ended", "checkmate",    "stalemate",

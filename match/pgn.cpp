@@ -3,7 +3,7 @@
 #include <ctime>
 #include <sstream>
 
-#include "board/notation.h"
+#include "movegen/notation.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "board/notation.h"
 #include "movegen/movegen.h"
+#include "movegen/notation.h"
 #include "shell/uci.h"
 
 struct LongGame {

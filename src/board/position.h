@@ -77,12 +77,13 @@ class Position {
   bool isLegalEvasion(Move m) const;
   bool moveAttacksSquare(Move m, Square s) const;
 
-  // Validity, exchanges and draws.
-  bool isPseudoLegal(Move m) const;
+  // Static exchange: what m wins on to(m) when both sides go on capturing
+  // there with their least valuable piece. seeSign has the sign of see and
+  // skips the exchange, answering 1, when the victim is worth at least the
+  // mover.
+  // Move validity, mate and draws need the move list: movegen/validity.h.
   Value see(Move m) const;
   Value seeSign(Move m) const;
-  bool isDraw() const;
-  bool isMate() const;
 
   // Read access.
   Piece pieceOn(Square s) const { return board_[s]; }

@@ -2,6 +2,7 @@
 
 #include "movegen/history.h"
 #include "movegen/movegen.h"
+#include "movegen/validity.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ MoveSelector::MoveSelector(const Position& pos, Move ttMove, Move mateKiller,
                            const Move killers[2])
     : position(pos), history(History.quietScores) {
   bool inCheck = pos.inCheck();
-  bool mateKillerUsable = mateKiller != NoMove && !inCheck && pos.isPseudoLegal(mateKiller);
+  bool mateKillerUsable = mateKiller != NoMove && !inCheck && isPseudoLegal(pos, mateKiller);
   hashSlots[0].move = ttMove != NoMove ? ttMove : (mateKillerUsable ? mateKiller : NoMove);
   hashSlots[1].move =
       (mateKillerUsable && ttMove != NoMove && ttMove != mateKiller) ? mateKiller : NoMove;
@@ -141,7 +142,7 @@ Move MoveSelector::selectNext() {
       case StageKillers: {
         ScoredMove* slot = current++;
         Move m = slot->move;
-        if (m != NoMove && position.isPseudoLegal(m) && m != hashMove() && m != mateMove() &&
+        if (m != NoMove && isPseudoLegal(position, m) && m != hashMove() && m != mateMove() &&
             !position.isCaptureOrPromotion(m))
           return m;
         if (m == killerMoves[0].move)

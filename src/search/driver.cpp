@@ -7,14 +7,15 @@
 #include <sstream>
 
 #include "board/check.h"
-#include "board/notation.h"
 #include "board/zobrist.h"
 #include "book/book.h"
 #include "eval/evaluate.h"
 #include "eval/weights.h"
 #include "movegen/history.h"
 #include "movegen/movegen.h"
+#include "movegen/notation.h"
 #include "movegen/picker.h"
+#include "movegen/validity.h"
 #include "search/control.h"
 #include "search/node_count.h"
 #include "search/quiescence.h"
@@ -173,8 +174,8 @@ void wholeLine(const Position& root, const Move* pv, int depth, Move* line) {
     pos.doMove(pv[n], states[n]);
   }
   TranspositionEntry e;
-  while (n < depth && n < Longest && !pos.isDraw() && TT.probe(pos.key(), e) &&
-         isRealMove(e.move) && pos.isPseudoLegal(e.move)) {
+  while (n < depth && n < Longest && !isDraw(pos) && TT.probe(pos.key(), e) && isRealMove(e.move) &&
+         isPseudoLegal(pos, e.move)) {
     line[n] = e.move;
     pos.doMove(e.move, states[n++]);
   }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "board/notation.h"
+#include "movegen/notation.h"
 
 void parseGo(const Position& pos, std::istream& tokens, GoLimits& limits,
              SearchMoves& searchMoves) {

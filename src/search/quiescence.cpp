@@ -1,12 +1,13 @@
 #include "search/quiescence.h"
-#include "search/search.h"
 
 #include "board/check.h"
 #include "eval/evaluate.h"
 #include "movegen/history.h"
 #include "movegen/movegen.h"
 #include "movegen/picker.h"
+#include "movegen/validity.h"
 #include "search/node_count.h"
+#include "search/search.h"
 
 bool hasNoLegalMove(const Position& pos) {
   ScoredMove moves[MaxMoves];
@@ -50,7 +51,7 @@ Value quiescence(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
   noteNodePly(th, ss->ply);
 
   // Step 2. Draw and ply limit
-  if (ss->ply > MaxPly || pos.isDraw()) return ValueDraw;
+  if (ss->ply > MaxPly || isDraw(pos)) return ValueDraw;
 
   // Step 3. Check status and the depth its entry is stored under
   const bool inCheck = pos.inCheck();

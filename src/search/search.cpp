@@ -82,7 +82,7 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
   }
 
   // Step 3. Early exits
-  if (isStopRequested() || cutoffAtSplitPoint(th) || pos.isDraw() || ply > MaxPly) return ValueDraw;
+  if (isStopRequested() || cutoffAtSplitPoint(th) || isDraw(pos) || ply > MaxPly) return ValueDraw;
 
   // Step 4. Mate-distance pruning
   if (matedIn(ply) > alpha) alpha = matedIn(ply);

@@ -3,6 +3,7 @@
 
 #include "board/check.h"
 #include "board/position.h"
+#include "movegen/validity.h"
 #include "search/node_count.h"
 #include "search/plystate.h"
 #include "search/tables.h"
@@ -47,7 +48,7 @@ inline bool probeEntry(const Position& pos, Key key, bool inCheck, Transposition
   ttMove = NoMove;
   bool found = TT.probe(key, e);
   if (found && e.move != NoMove) {
-    if (pos.isPseudoLegal(e.move))
+    if (isPseudoLegal(pos, e.move))
       ttMove = e.move;
     else
       found = false;

@@ -2,25 +2,7 @@
 
 #include <string>
 
-#include "board/check.h"
-#include "movegen/movegen.h"
 #include "shell/services.h"
-
-uint64_t perftCount(Position& pos, Depth depth) {
-  // The last ply is counted, not played.
-  if (depth <= OnePly) return static_cast<uint64_t>(countLegalMoves(pos));
-
-  LegalMoves moves(pos);
-  CheckContext ci(pos);
-  PositionState st;
-  uint64_t count = 0;
-  for (const ScoredMove& m : moves) {
-    pos.doMove(m.move, st, ci, pos.givesCheck(m.move, ci));
-    count += perftCount(pos, depth - OnePly);
-    pos.undoMove(m.move);
-  }
-  return count;
-}
 
 int nodesPerSecond(uint64_t nodes, int elapsedMs) {
   // A 0 ms run would divide by zero; and converting a double beyond the

@@ -1,14 +1,11 @@
-// Counting the leaves of the legal move tree.
+// The "perft" command: the leaf count of the legal move tree with its time.
 #pragma once
 
 #include <cstdint>
 #include <istream>
 
 #include "board/position.h"
-
-// Leaf count to `depth` half plies (OnePly per move); at one ply or less the
-// legal moves are counted without being made. The position is unchanged.
-uint64_t perftCount(Position& pos, Depth depth);
+#include "movegen/perft.h"
 
 // "perft <plies>": prints the count, the time and the speed.
 void perftCommand(Position& root, std::istream& args);

@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "board/check.h"
-#include "board/notation.h"
 #include "eval/trace.h"
 #include "eval/weights.h"
+#include "movegen/notation.h"
 #include "search/driver.h"
 #include "search/limits.h"
 #include "search/tt.h"

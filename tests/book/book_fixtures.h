@@ -2,6 +2,8 @@
 // moves, and small book files written on the spot.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -9,10 +11,8 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "board/notation.h"
 #include "board/position.h"
+#include "movegen/notation.h"
 #include "test_tables.h"
 
 namespace booktest {

@@ -1,5 +1,7 @@
 // Perft counts against published numbers, standard chess and Chess960, through
 // the engine's own counting.
+#include "movegen/perft.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "shell/perft.h"
 #include "test_tables.h"
 
 namespace {

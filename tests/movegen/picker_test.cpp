@@ -1,5 +1,7 @@
 // The staged move picker serves every legal move once, in stage order, and
 // the history table keeps its entries inside the limit.
+#include "movegen/picker.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,7 @@
 #include "board/check.h"
 #include "movegen/history.h"
 #include "movegen/movegen.h"
-#include "movegen/picker.h"
+#include "movegen/validity.h"
 #include "test_tables.h"
 
 namespace {
@@ -63,7 +65,7 @@ TEST_F(PickerTest, MainPickerServesEveryLegalMoveOnceWhateverTheHints) {
     for (size_t i = 0; i < all.size() && hints.size() < 6; i += 3) hints.push_back(all[i]);
     hints.push_back(makeMove(A1, A2));  // a killer that is rarely legal
     for (Move tt : hints) {
-      if (tt != NoMove && !pos.isPseudoLegal(tt)) continue;
+      if (tt != NoMove && !isPseudoLegal(pos, tt)) continue;
       for (Move k : hints) {
         Move killers[2] = {k, hints.back()};
         MoveSelector picker(pos, tt, k, killers);
@@ -134,7 +136,7 @@ TEST_F(PickerTest, CaptureKillerIsServedWithTheCapturesNotAsKiller) {
   ASSERT_TRUE(pos.setFromFen(Positions[1], false));
   Move capture = makeMove(E2, A6);  // bishop takes bishop
   Move quiet = makeMove(A2, A3);
-  ASSERT_TRUE(pos.isPseudoLegal(capture));
+  ASSERT_TRUE(isPseudoLegal(pos, capture));
   Move killers[2] = {capture, quiet};
   MoveSelector picker(pos, NoMove, NoMove, killers);
   std::vector<Move> served = drain(picker);

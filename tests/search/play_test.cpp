@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "board/notation.h"
 #include "movegen/movegen.h"
+#include "movegen/notation.h"
 #include "search/driver.h"
 #include "search/tables.h"
 #include "search/tt.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "board/notation.h"
+#include "movegen/notation.h"
 #include "movegen/picker.h"
 #include "search/driver.h"
 #include "search/node_count.h"

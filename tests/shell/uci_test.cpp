@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "movegen/validity.h"
 #include "search/tt.h"
 #include "shell_fixture.h"
 #include "test_games.h"
@@ -163,7 +164,7 @@ TEST_F(UciCommandTest, LongGamesKeepEveryState) {
   EXPECT_EQ(back, keys.size());
 
   // A piece out and back for each side returns to the game's last position.
-  EXPECT_FALSE(root.isDraw());
+  EXPECT_FALSE(isDraw(root));
   std::string outAndBack;
   auto reverse = [](const std::string& m) { return m.substr(2, 2) + m.substr(0, 2); };
   for (const ScoredMove& a : LegalMoves(root)) {
@@ -185,7 +186,7 @@ TEST_F(UciCommandTest, LongGamesKeepEveryState) {
   run("position startpos moves" + joined(game.moves) + outAndBack);
   ASSERT_EQ(root.startPly(), 1204) << outAndBack;
   EXPECT_EQ(root.key(), keys.back());
-  EXPECT_TRUE(root.isDraw());
+  EXPECT_TRUE(isDraw(root));
 }
 
 TEST_F(UciCommandTest, PerftReport) {

@@ -1,69 +1,42 @@
-// Static exchange, draw rules, mate detection and move notation.
+// Draw rules, mate detection and move notation.
 #include <gtest/gtest.h>
 
-#include "board/notation.h"
 #include "movegen/movegen.h"
+#include "movegen/notation.h"
+#include "movegen/validity.h"
 #include "test_tables.h"
-
-TEST(Exchange, SeeAndSeeSign) {
-  initBoardTables();
-  struct Case {
-    const char* fen;
-    Move move;
-    Value see;
-  } cases[] = {
-      {"4k3/8/2p5/3n4/4P3/8/8/4K3 w - - 0 1", makeMove(E4, D5), 817 - 198},
-      {"4k3/8/2p5/3p4/8/8/3Q4/4K3 w - - 0 1", makeMove(D2, D5), 198 - 2521},
-      // The rook behind the capturing rook joins the exchange.
-      {"3rk3/8/8/3p4/8/8/3R4/3RK3 w - - 0 1", makeMove(D2, D5), 198},
-      {"3rk3/3r4/8/3p4/8/8/3R4/3RK3 w - - 0 1", makeMove(D2, D5), 198 - 1270},
-      {"4k3/8/8/3p4/8/8/8/3RK3 w - - 0 1", makeMove(D1, D5), 198},
-      // The king may not recapture into a defended square.
-      {"8/8/8/3pk3/8/8/3R4/3RK3 w - - 0 1", makeMove(D2, D5), 198},
-      {"8/8/4k3/3p4/2P5/8/3R4/4K3 w - - 0 1", makeMove(C4, D5), 198},
-  };
-  for (const Case& c : cases) {
-    Position pos;
-    ASSERT_TRUE(pos.setFromFen(c.fen, false)) << c.fen;
-    EXPECT_EQ(pos.see(c.move), c.see) << c.fen;
-  }
-  Position pos;
-  ASSERT_TRUE(pos.setFromFen("4k3/8/2p5/3n4/8/5B2/8/4K3 w - - 0 1", false));
-  EXPECT_EQ(pos.seeSign(makeMove(F3, D5)), 1);  // bishop takes knight: no walk needed
-  EXPECT_LT(pos.see(makeMove(F3, D5)), 836);
-}
 
 TEST(Draws, MaterialFiftyMovesAndRepetition) {
   initBoardTables();
   Position pos;
   for (const char* fen : {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", "4k3/8/8/8/8/8/8/3BK3 w - - 0 1"}) {
     ASSERT_TRUE(pos.setFromFen(fen, false));
-    EXPECT_TRUE(pos.isDraw()) << fen;
+    EXPECT_TRUE(isDraw(pos)) << fen;
   }
   ASSERT_TRUE(pos.setFromFen("4k3/8/8/8/8/8/8/2NNK3 w - - 0 1", false));
-  EXPECT_FALSE(pos.isDraw());
+  EXPECT_FALSE(isDraw(pos));
   ASSERT_TRUE(pos.setFromFen("4k3/8/8/8/8/8/8/R3K3 w - - 100 80", false));
-  EXPECT_TRUE(pos.isDraw());
+  EXPECT_TRUE(isDraw(pos));
   // Checkmated on the hundredth ply: the mate stands.
   ASSERT_TRUE(pos.setFromFen("R5k1/5ppp/8/8/8/8/8/4K3 b - - 100 80", false));
-  EXPECT_TRUE(pos.isMate());
-  EXPECT_FALSE(pos.isDraw());
+  EXPECT_TRUE(isMate(pos));
+  EXPECT_FALSE(isDraw(pos));
 
   ASSERT_TRUE(pos.setFromFen("4k3/8/8/8/8/8/8/R3K3 w - - 0 1", false));
   PositionState st[8];
   Move path[] = {makeMove(A1, A2), makeMove(E8, E7), makeMove(A2, A1), makeMove(E7, E8)};
   for (int i = 0; i < 4; ++i) {
-    EXPECT_FALSE(pos.isDraw()) << i;
+    EXPECT_FALSE(isDraw(pos)) << i;
     pos.doMove(path[i], st[i]);
   }
-  EXPECT_TRUE(pos.isDraw());  // the start position again
+  EXPECT_TRUE(isDraw(pos));  // the start position again
   // Across a null move the repetition is not seen.
   for (int i = 3; i >= 0; --i) pos.undoMove(path[i]);
   pos.doMove(path[0], st[0]);
   pos.doNullMove(st[1]);
   pos.doMove(path[2], st[2]);
   pos.doNullMove(st[3]);
-  EXPECT_FALSE(pos.isDraw());
+  EXPECT_FALSE(isDraw(pos));
 }
 
 TEST(Notation, UciText) {
@@ -127,10 +100,10 @@ TEST(Notation, LogTexts) {
 
   Position pos;
   ASSERT_TRUE(pos.setFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", false));
-  Move pv[] = {makeMove(G1, F3), makeMove(G8, F6), makeMove(B1, C3), makeMove(B8, C6),
-               makeMove(E2, E4), makeMove(E7, E5), makeMove(D2, D4), makeMove(E5, D4),
-               makeMove(F3, D4), makeMove(F8, B4), makeMove(C1, G5), makeMove(H7, H6),
-               makeMove(G5, H4), makeCastling(E8, H8), NoMove};
+  Move pv[] = {
+      makeMove(G1, F3), makeMove(G8, F6), makeMove(B1, C3), makeMove(B8, C6),     makeMove(E2, E4),
+      makeMove(E7, E5), makeMove(D2, D4), makeMove(E5, D4), makeMove(F3, D4),     makeMove(F8, B4),
+      makeMove(C1, G5), makeMove(H7, H6), makeMove(G5, H4), makeCastling(E8, H8), NoMove};
   std::string line = prettyPv(pos, 7, 101, 75000, 0, pv);
   EXPECT_EQ(line.substr(0, 28), " 7   +0.51   01:15       0  ");
   size_t nl = line.find('\n');

@@ -1,9 +1,10 @@
-#include "board/notation.h"
+#include "movegen/notation.h"
 
 #include <cstdio>
 
 #include "board/check.h"
 #include "movegen/movegen.h"
+#include "movegen/validity.h"
 
 namespace {
 constexpr char TypeLetters[] = " PNBRQK";
@@ -71,7 +72,7 @@ std::string moveToSan(Position& pos, Move m) {
   }
   PositionState st;
   pos.doMove(m, st);
-  if (pos.inCheck()) san += pos.isMate() ? "#" : "+";
+  if (pos.inCheck()) san += isMate(pos) ? "#" : "+";
   pos.undoMove(m);
   return san;
 }

@@ -1,0 +1,15 @@
+// The questions about a position whose answers need its move list: whether
+// an arbitrary move word is a legal move there, mate, and the draws by rule
+// (the fifty-move rule gives way to a mate).
+#pragma once
+
+#include "board/position.h"
+
+// A move word from anywhere (the transposition table, a killer slot, a
+// colliding key) that is a legal move of the position. Despite the name the
+// move is also tested for legality: the search plays what passes.
+bool isPseudoLegal(const Position& pos, Move m);
+bool isMate(const Position& pos);
+// Material no one can mate with, fifty moves without a capture or pawn move
+// (unless mated), or a position repeated since the last null move.
+bool isDraw(const Position& pos);

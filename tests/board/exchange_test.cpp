@@ -1,0 +1,33 @@
+// Static exchange evaluation.
+#include <gtest/gtest.h>
+
+#include "board/position.h"
+#include "test_tables.h"
+
+TEST(Exchange, SeeAndSeeSign) {
+  initBoardTables();
+  struct Case {
+    const char* fen;
+    Move move;
+    Value see;
+  } cases[] = {
+      {"4k3/8/2p5/3n4/4P3/8/8/4K3 w - - 0 1", makeMove(E4, D5), 817 - 198},
+      {"4k3/8/2p5/3p4/8/8/3Q4/4K3 w - - 0 1", makeMove(D2, D5), 198 - 2521},
+      // The rook behind the capturing rook joins the exchange.
+      {"3rk3/8/8/3p4/8/8/3R4/3RK3 w - - 0 1", makeMove(D2, D5), 198},
+      {"3rk3/3r4/8/3p4/8/8/3R4/3RK3 w - - 0 1", makeMove(D2, D5), 198 - 1270},
+      {"4k3/8/8/3p4/8/8/8/3RK3 w - - 0 1", makeMove(D1, D5), 198},
+      // The king may not recapture into a defended square.
+      {"8/8/8/3pk3/8/8/3R4/3RK3 w - - 0 1", makeMove(D2, D5), 198},
+      {"8/8/4k3/3p4/2P5/8/3R4/4K3 w - - 0 1", makeMove(C4, D5), 198},
+  };
+  for (const Case& c : cases) {
+    Position pos;
+    ASSERT_TRUE(pos.setFromFen(c.fen, false)) << c.fen;
+    EXPECT_EQ(pos.see(c.move), c.see) << c.fen;
+  }
+  Position pos;
+  ASSERT_TRUE(pos.setFromFen("4k3/8/2p5/3n4/8/5B2/8/4K3 w - - 0 1", false));
+  EXPECT_EQ(pos.seeSign(makeMove(F3, D5)), 1);  // bishop takes knight: no walk needed
+  EXPECT_LT(pos.see(makeMove(F3, D5)), 836);
+}
