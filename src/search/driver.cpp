@@ -25,29 +25,17 @@
 #include "search/tt.h"
 #include "shell/services.h"
 
-std::vector<RootMoveInfo> RootMoveList;
-
 namespace {
 
-int bestMoveChanges = 0;
-int requestedMultiPV = 1;
-int multiPV = 1;
-int skillLevel = 20;
-bool skillEnabled = false;
-std::ofstream searchLog;
-
-Move skillMove = NoMove;
-Move skillPonder = NoMove;
-
 bool clockControlled() {
-  const GoLimits& l = SearchLimits;
+  const GoLimits& l = Search.limits;
   return !l.infinite && !l.maxNodes && !l.moveTime && !l.maxDepth;
 }
 
-bool announceProgress() { return SearchLimits.moveTime != 0 || SearchLimits.infinite; }
+bool announceProgress() { return Search.limits.moveTime != 0 || Search.limits.infinite; }
 
 RootMoveInfo* findRootMove(Move m) {
-  for (RootMoveInfo& rm : RootMoveList)
+  for (RootMoveInfo& rm : Search.rootMoves)
     if (rm.pv[0] == m) return &rm;
   return nullptr;
 }
@@ -62,7 +50,7 @@ void buildRootMoveList(const Position& pos, const SearchMoves& searchMoves) {
     else
       *p = *--last;
 
-  RootMoveList.clear();
+  Search.rootMoves.clear();
   for (ScoredMove* p = moves; p < last; ++p) {
     if (!searchMoves.empty()) {
       bool listed = false;
@@ -72,7 +60,7 @@ void buildRootMoveList(const Position& pos, const SearchMoves& searchMoves) {
     RootMoveInfo rm;
     rm.pv[0] = p->move;
     rm.pv[1] = NoMove;
-    RootMoveList.push_back(rm);
+    Search.rootMoves.push_back(rm);
   }
 }
 
@@ -112,22 +100,22 @@ void pickSkillMove() {
   int n = std::abs(static_cast<int32_t>(currentTimeMs()) % 50);
   for (int i = 0; i < n; ++i) skillRandom.next();
 
-  int k = std::min(multiPV, static_cast<int>(RootMoveList.size()));
-  int64_t top = RootMoveList[0].score;
-  int64_t low = RootMoveList[k - 1].score;
-  int64_t weakness = 120 - 2 * skillLevel;
+  int k = std::min(Search.multiPV, static_cast<int>(Search.rootMoves.size()));
+  int64_t top = Search.rootMoves[0].score;
+  int64_t low = Search.rootMoves[k - 1].score;
+  int64_t weakness = 120 - 2 * Search.skillLevel;
   int64_t variance = std::min<int64_t>(top - low, 198);
   int64_t best = -ValueInfinite;
   for (int i = 0; i < k; ++i) {
-    const RootMoveInfo& rm = RootMoveList[i];
-    if (i > 0 && RootMoveList[i - 1].score > rm.score + 512) break;
+    const RootMoveInfo& rm = Search.rootMoves[i];
+    if (i > 0 && Search.rootMoves[i - 1].score > rm.score + 512) break;
     uint64_t r = skillRandom.next();
     int64_t s = rm.score + (variance * int64_t((r & 0xFFFFFFFFULL) % uint64_t(weakness)) +
                             (top - rm.score) * weakness) / 128;
     if (s > best) {
       best = s;
-      skillMove = rm.pv[0];
-      skillPonder = rm.pv[1];
+      Search.skillMove = rm.pv[0];
+      Search.skillPonder = rm.pv[1];
     }
   }
 }
@@ -154,8 +142,6 @@ std::string speedText(uint64_t nodes, std::optional<int> hashfull) {
 }
 
 namespace {
-
-const Position* RootPosition = nullptr;  // the main thread's, for the info lines
 
 // The line to print for a root move. The collected line stops short where a
 // node below took its value from the table or was cut; the table usually
@@ -195,11 +181,11 @@ std::string infoLine(const RootMoveInfo& rm, int depth, Value alpha, Value beta,
   out << speedText(searchedNodes(), TT.hashfull()) << " pv ";
   Move line[MaxPly + 7];
   const Move* shown = rm.pv;
-  if (RootPosition) {
-    wholeLine(*RootPosition, rm.pv, depth, line);
+  if (Search.rootPosition) {
+    wholeLine(*Search.rootPosition, rm.pv, depth, line);
     shown = line;
   }
-  const bool chess960 = RootPosition && RootPosition->chess960();
+  const bool chess960 = Search.rootPosition && Search.rootPosition->chess960();
   for (const Move* p = shown; *p != NoMove; ++p) out << moveToUci(*p, chess960) << ' ';
   return out.str();
 }
@@ -217,8 +203,8 @@ Value searchRoot(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
   const bool inCheck = pos.inCheck();
   const int ply = ss->ply;
 
-  if (++nodesSincePoll.count > NodesBetweenPolls) {
-    nodesSincePoll.count = 0;
+  if (++Search.nodesSincePoll > Search.nodesBetweenPolls) {
+    Search.nodesSincePoll = 0;
     pollSearch();
   }
 
@@ -227,7 +213,7 @@ Value searchRoot(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
   const Key key = pos.key();
   TranspositionEntry e;
   const bool found = TT.probe(key, e) && evalMatchesCheck(e, inCheck);
-  const Move ttMove = RootMoveList[0].pv[0];
+  const Move ttMove = Search.rootMoves[0].pv[0];
   if (inCheck)
     ss->eval = ss->evalMargin = ValueNone;
   else {
@@ -248,7 +234,7 @@ Value searchRoot(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
   Move quiets[MaxMoves];
   int quietCount = 0;
   Move childPv[MaxPly + 2];
-  const Value persistent = persistentScore.load(std::memory_order_relaxed);
+  const Value persistent = Search.persistentScore.load(std::memory_order_relaxed);
 
   Move x;
   while (beta > -ValueInfinite && bestValue < beta && (x = picker.selectNext()) != NoMove) {
@@ -256,8 +242,8 @@ Value searchRoot(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
     if (!findRootMove(x)) continue;
 
     ++moveCount;
-    if (multiPV > 1) x = RootMoveList[moveCount - 1].pv[0];
-    firstRootMove = moveCount == 1;
+    if (Search.multiPV > 1) x = Search.rootMoves[moveCount - 1].pv[0];
+    Search.firstRootMove = moveCount == 1;
     const uint64_t nodesBefore = searchedNodes();
 
     if (announceProgress() && elapsedMs() > 3000) {
@@ -267,7 +253,7 @@ Value searchRoot(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
     }
 
     (ss + 1)->pv = nullptr;
-    const bool isPvMove = moveCount <= multiPV || depth < 3;  // every move at iteration 1
+    const bool isPvMove = moveCount <= Search.multiPV || depth < 3;  // every move at iteration 1
     const bool givesCheck = pos.givesCheck(x, ci);
     const bool captureOrPromotion = pos.isCaptureOrPromotion(x);
     bool dangerous = false;
@@ -290,7 +276,7 @@ Value searchRoot(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
     if (fullSearch) v = -searchOrQuiesce<NonPV>(th, pos, ss + 1, -(alpha + 1), -alpha, newDepth);
     (ss + 1)->threatFlag = false;
     if (isPvMove || v > alpha) {
-      if (multiPV > 1 && moveCount <= multiPV) alpha = -ValueInfinite;
+      if (Search.multiPV > 1 && moveCount <= Search.multiPV) alpha = -ValueInfinite;
       (ss + 1)->pv = childPv;
       childPv[0] = NoMove;
       v = -searchOrQuiesce<PV>(th, pos, ss + 1, -beta, -alpha, newDepth);
@@ -310,14 +296,14 @@ Value searchRoot(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
     else {
       rm.score = v;
       copyLine(rm.pv, x, (ss + 1)->pv);
-      if (multiPV == 1) {
-        if (!isPvMove) ++bestMoveChanges;
+      if (Search.multiPV == 1) {
+        if (!isPvMove) ++Search.bestMoveChanges;
         if (v > alpha) alpha = v == 0 ? -1 : v;
       } else
-        alpha = RootMoveList[std::min(moveCount, multiPV) - 1].score;
-      Value ps = persistentScore.load(std::memory_order_relaxed);
+        alpha = Search.rootMoves[std::min(moveCount, Search.multiPV) - 1].score;
+      Value ps = Search.persistentScore.load(std::memory_order_relaxed);
       if ((ps > 0 && alpha <= ps) || (ps < 0 && alpha >= ps))
-        persistentScore.store(0, std::memory_order_relaxed);
+        Search.persistentScore.store(0, std::memory_order_relaxed);
     }
   }
 
@@ -339,24 +325,24 @@ Move iterativeDeepening(Position& pos, const SearchMoves& searchMoves, Move& pon
   PlyState* ss = stack + RootStackIndex;
   (ss - 1)->eval = ValueNone;
   struct RootPositionScope {
-    explicit RootPositionScope(const Position& p) { RootPosition = &p; }
-    ~RootPositionScope() { RootPosition = nullptr; }
+    explicit RootPositionScope(const Position& p) { Search.rootPosition = &p; }
+    ~RootPositionScope() { Search.rootPosition = nullptr; }
   } rootScope(pos);
   TT.newSearch();
   History.reset();
   Move bestMove = NoMove;
   Move ponderMove = NoMove;
-  skillMove = skillPonder = NoMove;
+  Search.skillMove = Search.skillPonder = NoMove;
   Value delta = 0;
   Value alpha = -ValueInfinite, beta = ValueInfinite;
-  drawInWindow.store(false, std::memory_order_relaxed);
-  persistentScore.store(0, std::memory_order_relaxed);
-  stableScore.store(ValueNone, std::memory_order_relaxed);
+  Search.drawInWindow.store(false, std::memory_order_relaxed);
+  Search.persistentScore.store(0, std::memory_order_relaxed);
+  Search.stableScore.store(ValueNone, std::memory_order_relaxed);
 
   buildRootMoveList(pos, searchMoves);
-  bestMoveChanges = 0;
+  Search.bestMoveChanges = 0;
   ponder = NoMove;
-  if (RootMoveList.empty()) {
+  if (Search.rootMoves.empty()) {
     sendOutput("info depth 0 score " + scoreText(pos.inCheck() ? -ValueMate : 0) + "\n");
     return NoMove;
   }
@@ -364,80 +350,85 @@ Move iterativeDeepening(Position& pos, const SearchMoves& searchMoves, Move& pon
   Value V[MaxPly + 2] = {};  // root value of every finished iteration
   int C[MaxPly + 2] = {};    // best-move changes of every iteration
   Move easyMove = NoMove;
-  const int maxDepth = SearchLimits.maxDepth;
+  const int maxDepth = Search.limits.maxDepth;
 
   for (int i = 1; !isStopRequested() && i <= MaxPly && (maxDepth == 0 || i <= maxDepth); ++i) {
     // Values handed down to the node search.
     Value last = V[i - 1];
-    persistentScore.store(i >= 26 && std::abs(last) >= 396 && std::abs(last - V[20]) > 16 ? last : 0,
-                          std::memory_order_relaxed);
-    stableScore.store(i >= 36 && std::abs(last) >= 396 && std::abs(last) <= 14999 &&
-                              std::abs(last - V[i - 10]) <= 16
-                          ? std::abs(last)
-                          : ValueNone,
-                      std::memory_order_relaxed);
-    bestMoveChanges = 0;
+    Search.persistentScore.store(
+        i >= 26 && std::abs(last) >= 396 && std::abs(last - V[20]) > 16 ? last : 0,
+        std::memory_order_relaxed);
+    Search.stableScore.store(i >= 36 && std::abs(last) >= 396 && std::abs(last) <= 14999 &&
+                                     std::abs(last - V[i - 10]) <= 16
+                                 ? std::abs(last)
+                                 : ValueNone,
+                             std::memory_order_relaxed);
+    Search.bestMoveChanges = 0;
     beginSelectiveDepth();
     if (announceProgress()) sendOutput("info depth " + std::to_string(i) + "\n");
 
     // Aspiration window around the last value.
-    if (multiPV == 1 && i >= 5) {
+    if (Search.multiPV == 1 && i >= 5) {
       delta = std::abs(V[i - 1] - V[i - 2]) + std::abs(V[i - 2] - V[i - 3]) / 2;
       delta = std::clamp(delta, 16, 24);
       delta = (delta + 7) / 8 * 8;
       if (std::abs(V[i - 1]) < ValueKnownWin) {
         alpha = std::max(V[i - 1] - delta, -ValueInfinite);
         beta = std::min(V[i - 1] + delta, ValueInfinite);
-        drawInWindow.store(alpha <= 0 && beta >= 0, std::memory_order_relaxed);
+        Search.drawInWindow.store(alpha <= 0 && beta >= 0, std::memory_order_relaxed);
       } else {
         alpha = -ValueInfinite;
         beta = ValueInfinite;
-        drawInWindow.store(true, std::memory_order_relaxed);
+        Search.drawInWindow.store(true, std::memory_order_relaxed);
       }
     }
 
     Value value;
     do {
       value = searchRoot(pos, ss, alpha, beta, OnePly * i);
-      std::stable_sort(RootMoveList.begin(), RootMoveList.end(),
-                       [](const RootMoveInfo& a, const RootMoveInfo& b) { return a.score > b.score; });
-      int lines = std::min(multiPV, static_cast<int>(RootMoveList.size()));
-      for (int j = 0; j < lines; ++j) insertPvInTable(RootMoveList[j], pos);
+      std::stable_sort(
+          Search.rootMoves.begin(), Search.rootMoves.end(),
+          [](const RootMoveInfo& a, const RootMoveInfo& b) { return a.score > b.score; });
+      int lines = std::min(Search.multiPV, static_cast<int>(Search.rootMoves.size()));
+      for (int j = 0; j < lines; ++j) insertPvInTable(Search.rootMoves[j], pos);
       if (isStopRequested()) break;
       if (announceProgress() && (value >= beta || value <= alpha))
-        sendOutput(infoLine(RootMoveList[0], i, alpha, beta, 0) + "\n");
-      Value stable = stableScore.load(std::memory_order_relaxed);
+        sendOutput(infoLine(Search.rootMoves[0], i, alpha, beta, 0) + "\n");
+      Value stable = Search.stableScore.load(std::memory_order_relaxed);
       if (stable != ValueNone && std::abs(value - V[i - 1]) == 1) value = V[i - 1];
-      if (i >= 26 && persistentScore.load(std::memory_order_relaxed) == 0 && std::abs(value) >= 396 &&
-          std::abs(value - V[20]) > 16)
-        persistentScore.store(value, std::memory_order_relaxed);
+      if (i >= 26 && Search.persistentScore.load(std::memory_order_relaxed) == 0 &&
+          std::abs(value) >= 396 && std::abs(value - V[20]) > 16)
+        Search.persistentScore.store(value, std::memory_order_relaxed);
       if (alpha < value && value < beta) break;
       if (value <= alpha) {
-        aspirationFailLow = true;
-        stopOnPonderhit = false;
+        Search.aspirationFailLow = true;
+        Search.stopOnPonderhit = false;
         alpha = std::max(alpha - delta, -ValueInfinite);
       } else
         beta = std::min(beta + delta, ValueInfinite);
       delta += delta / 2;
     } while (std::abs(value) < ValueKnownWin);
 
-    bestMove = RootMoveList[0].pv[0];
-    ponderMove = RootMoveList[0].pv[1];
+    bestMove = Search.rootMoves[0].pv[0];
+    ponderMove = Search.rootMoves[0].pv[1];
     V[i] = value;
-    C[i] = bestMoveChanges;
+    C[i] = Search.bestMoveChanges;
 
-    if (skillEnabled && i == skillLevel + 1) pickSkillMove();
+    if (Search.skillEnabled && i == Search.skillLevel + 1) pickSkillMove();
 
-    int lines = std::min(requestedMultiPV, static_cast<int>(RootMoveList.size()));
-    for (int j = 0; j < lines; ++j) sendOutput(infoLine(RootMoveList[j], i, alpha, beta, j) + "\n");
+    int lines = std::min(Search.requestedMultiPV, static_cast<int>(Search.rootMoves.size()));
+    for (int j = 0; j < lines; ++j)
+      sendOutput(infoLine(Search.rootMoves[j], i, alpha, beta, j) + "\n");
 
-    if (searchLog.is_open())
-      searchLog << prettyPv(pos, i, value, elapsedMs(), searchedNodes(), RootMoveList[0].pv)
-                << std::endl;
+    if (Search.searchLog.is_open())
+      Search.searchLog << prettyPv(pos, i, value, elapsedMs(), searchedNodes(),
+                                   Search.rootMoves[0].pv)
+                       << std::endl;
 
     // Easy move: far better than the alternatives at iteration 1 and kept since.
     if (i == 1)
-      easyMove = RootMoveList.size() == 1 || RootMoveList[0].score > RootMoveList[1].score + 512
+      easyMove = Search.rootMoves.size() == 1 ||
+                         Search.rootMoves[0].score > Search.rootMoves[1].score + 512
                      ? bestMove
                      : NoMove;
     else if (easyMove != bestMove)
@@ -452,33 +443,33 @@ Move iterativeDeepening(Position& pos, const SearchMoves& searchMoves, Move& pon
           std::abs(V[i - 1]) < std::abs(value))
         requestStop(true);
       if (i > 6 && easyMove == bestMove) {
-        const int64_t target = Budget.targetTime();
-        if (RootMoveList.size() == 1 ||
-            (nodes * 85 / 100 < RootMoveList[0].nodes && elapsed > target / 16) ||
-            (nodes * 98 / 100 < RootMoveList[0].nodes && elapsed > target / 32))
+        const int64_t target = Search.budget.targetTime();
+        if (Search.rootMoves.size() == 1 ||
+            (nodes * 85 / 100 < Search.rootMoves[0].nodes && elapsed > target / 16) ||
+            (nodes * 98 / 100 < Search.rootMoves[0].nodes && elapsed > target / 32))
           requestStop(true);
       }
-      if (i >= 5 && i <= 49) Budget.noteInstability(C[i], C[i - 1]);
-      if (elapsed > int64_t(Budget.targetTime()) * 62 / 100) requestStop(true);
+      if (i >= 5 && i <= 49) Search.budget.noteInstability(C[i], C[i - 1]);
+      if (elapsed > int64_t(Search.budget.targetTime()) * 62 / 100) requestStop(true);
       if (isStopRequested()) {
-        if (!SearchLimits.ponder) break;
+        if (!Search.limits.ponder) break;
         // Pondering: keep searching, stop at "ponderhit".
         requestStop(false);
-        stopOnPonderhit = true;
+        Search.stopOnPonderhit = true;
       }
     }
   }
 
-  if (skillEnabled) {
-    if (skillMove == NoMove) pickSkillMove();
-    if (skillMove != NoMove) {
-      ponder = skillPonder;
-      return skillMove;
+  if (Search.skillEnabled) {
+    if (Search.skillMove == NoMove) pickSkillMove();
+    if (Search.skillMove != NoMove) {
+      ponder = Search.skillPonder;
+      return Search.skillMove;
     }
   }
   // No iteration ran (a depth limit below 1), or none finished a move for
   // the skill pick: still answer with a legal move.
-  if (bestMove == NoMove) bestMove = RootMoveList[0].pv[0];
+  if (bestMove == NoMove) bestMove = Search.rootMoves[0].pv[0];
   ponder = ponderMove;
   return bestMove;
 }
@@ -490,59 +481,59 @@ bool startSearch(Position& pos, const GoLimits& limits, const SearchMoves& searc
   takeMoveOverhead(planned, options.time.moveOverhead);
   beginSearchControl(planned);
   beginNodeCount(limits.maxNodes, options.threads.threads);
-  Budget.startBudget(planned, pos.startPly() > 0 ? pos.startPly() : 0, options.time);
+  Search.budget.startBudget(planned, pos.startPly() > 0 ? pos.startPly() : 0, options.time);
 
   Move bookMove = probeOpeningBook(pos, options.book);
   if (bookMove != NoMove) {
-    if (SearchLimits.ponder) waitAfterSearch();
+    if (Search.limits.ponder) waitAfterSearch();
     sendOutput("bestmove " + moveToUci(bookMove, chess960) + "\n");
-    return !quitRequest;
+    return !Search.quitRequest;
   }
 
-  requestedMultiPV = options.multiPV;
-  skillLevel = options.skillLevel;
+  Search.requestedMultiPV = options.multiPV;
+  Search.skillLevel = options.skillLevel;
   readEvaluationOptions(options.eval, pos.sideToMove());
   TT.setSize(options.hash);
   if (options.clearHash) {
     options.clearHash = false;
     TT.clear();
   }
-  skillEnabled = skillLevel < 20;
-  multiPV = skillEnabled && requestedMultiPV < 4 ? 4 : requestedMultiPV;
+  Search.skillEnabled = Search.skillLevel < 20;
+  Search.multiPV = Search.skillEnabled && Search.requestedMultiPV < 4 ? 4 : Search.requestedMultiPV;
   wakeSearchThreads(options.threads);
 
   if (options.useSearchLog) {
-    searchLog.open(options.searchLogFilename, std::ios::app);
-    if (searchLog.is_open())
-      searchLog << "\nSearching: " << pos.toFen() << "\ninfinite: " << limits.infinite
-                << " ponder: " << limits.ponder << " time: " << limits.time
-                << " increment: " << limits.increment << " moves to go: " << limits.movesToGo
-                << std::endl;
+    Search.searchLog.open(options.searchLogFilename, std::ios::app);
+    if (Search.searchLog.is_open())
+      Search.searchLog << "\nSearching: " << pos.toFen() << "\ninfinite: " << limits.infinite
+                       << " ponder: " << limits.ponder << " time: " << limits.time
+                       << " increment: " << limits.increment << " moves to go: " << limits.movesToGo
+                       << std::endl;
   }
 
   Move ponderMove = NoMove;
   Move bestMove = iterativeDeepening(pos, searchMoves, ponderMove);
   sendOutput("info" + speedText(searchedNodes()) + "\n");
 
-  if (searchLog.is_open()) {
+  if (Search.searchLog.is_open()) {
     int64_t elapsed = elapsedMs();
     uint64_t nps = elapsed < 1 ? 0 : searchedNodes() * 1000 / uint64_t(elapsed);
-    searchLog << "Nodes: " << searchedNodes() << "\nNodes/second: " << nps
-              << "\nBest move: " << moveToSan(pos, bestMove);
+    Search.searchLog << "Nodes: " << searchedNodes() << "\nNodes/second: " << nps
+                     << "\nBest move: " << moveToSan(pos, bestMove);
     if (bestMove != NoMove) {
       PositionState st;
       pos.doMove(bestMove, st);
-      searchLog << "\nPonder move: " << moveToSan(pos, ponderMove) << std::endl;
+      Search.searchLog << "\nPonder move: " << moveToSan(pos, ponderMove) << std::endl;
       pos.undoMove(bestMove);
     }
-    searchLog.close();
+    Search.searchLog.close();
   }
 
   parkSearchThreads();
-  if (!isStopRequested() && (SearchLimits.ponder || SearchLimits.infinite)) waitAfterSearch();
+  if (!isStopRequested() && (Search.limits.ponder || Search.limits.infinite)) waitAfterSearch();
 
   std::string text = "bestmove " + moveToUci(bestMove, chess960);
   if (ponderMove != NoMove) text += " ponder " + moveToUci(ponderMove, chess960);
   sendOutput(text + "\n");
-  return !quitRequest;
+  return !Search.quitRequest;
 }

@@ -11,14 +11,7 @@
 #include "search/limits.h"
 #include "search/plystate.h"
 #include "search/search_options.h"
-
-struct RootMoveInfo {
-  uint64_t nodes = 0;
-  int32_t score = -ValueInfinite;
-  Move pv[MaxPly + 7] = {NoMove};
-};
-
-extern std::vector<RootMoveInfo> RootMoveList;
+#include "search/search_state.h"
 
 // Answers with "bestmove" itself; false when the program is to end.
 // options.clearHash is set back to false once the table has been cleared

@@ -4,16 +4,11 @@
 #include <atomic>
 
 #include "search/control.h"
+#include "search/search_state.h"
 
 namespace {
 
 constexpr uint64_t Unlimited = UINT64_MAX;
-
-// Nodes of the limit not yet drawn by any thread; its own line, as every
-// thread draws from it.
-alignas(64) std::atomic<int64_t> nodesLeft{0};
-int64_t nodeLimit = 0;
-int64_t drawSize = 1;
 
 }  // namespace
 
@@ -22,11 +17,11 @@ void beginNodeCount(int64_t limit, int threads) {
     t.nodes.store(0, std::memory_order_relaxed);
     t.nodeQuota.store(limit != 0 ? 0 : Unlimited, std::memory_order_relaxed);
   }
-  nodesLeft.store(limit, std::memory_order_relaxed);
-  nodeLimit = limit;
+  Search.nodesLeft.store(limit, std::memory_order_relaxed);
+  Search.nodeLimit = limit;
   // Larger draws touch the shared counter less often; smaller ones make the
   // last phase, where every node reads all the counts, shorter.
-  drawSize = std::clamp<int64_t>(limit / (64 * std::max(threads, 1)), 1, 256);
+  Search.drawSize = std::clamp<int64_t>(limit / (64 * std::max(threads, 1)), 1, 256);
 }
 
 uint64_t searchedNodes() {
@@ -36,10 +31,10 @@ uint64_t searchedNodes() {
 }
 
 void drawNodeQuota(ThreadSlot& t) {
-  if (nodesLeft.load(std::memory_order_relaxed) > 0) {
-    const int64_t before = nodesLeft.fetch_sub(drawSize, std::memory_order_relaxed);
-    if (before > drawSize) {
-      t.nodeQuota.store(t.nodeQuota.load(std::memory_order_relaxed) + drawSize,
+  if (Search.nodesLeft.load(std::memory_order_relaxed) > 0) {
+    const int64_t before = Search.nodesLeft.fetch_sub(Search.drawSize, std::memory_order_relaxed);
+    if (before > Search.drawSize) {
+      t.nodeQuota.store(t.nodeQuota.load(std::memory_order_relaxed) + Search.drawSize,
                         std::memory_order_relaxed);
       return;
     }
@@ -50,7 +45,7 @@ void drawNodeQuota(ThreadSlot& t) {
       for (ThreadSlot& other : Pool.threads) other.nodeQuota.store(0, std::memory_order_relaxed);
   }
   // Each node is now weighed against the sum of every thread's count.
-  if (int64_t(searchedNodes()) >= nodeLimit) {
+  if (int64_t(searchedNodes()) >= Search.nodeLimit) {
     t.nodeQuota.store(Unlimited, std::memory_order_relaxed);
     requestStop(true);
   } else

@@ -76,8 +76,8 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
   noteNodePly(th, ply);
 
   // Step 2. Polling, main thread only
-  if (th.id == 0 && ++nodesSincePoll.count > NodesBetweenPolls) {
-    nodesSincePoll.count = 0;
+  if (th.id == 0 && ++Search.nodesSincePoll > Search.nodesBetweenPolls) {
+    Search.nodesSincePoll = 0;
     pollSearch();
   }
 
@@ -157,7 +157,7 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
   }
 
   // Step 11. Persistent-score probe
-  const Value persistent = persistentScore.load(std::memory_order_relaxed);
+  const Value persistent = Search.persistentScore.load(std::memory_order_relaxed);
   if (persistent != 0) {
     Depth fullDepth = depth + (ss - 1)->reduction;
     if (fullDepth >= 40 && estimate + 250 < alpha && alpha < -std::abs(persistent) &&
@@ -173,8 +173,8 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
 
   // Step 12. Null-move search with verification, ProbCut and threat tests (NonPV)
   if (!PvNode && !ss->skipNullMove && depth > 2 && !inCheck && refined >= beta) {
-    bool drawHeld = drawInWindow.load(std::memory_order_relaxed) && beta == 0 && ss->eval >= 0 &&
-                    theirMaterial < ourMaterial &&
+    bool drawHeld = Search.drawInWindow.load(std::memory_order_relaxed) && beta == 0 &&
+                    ss->eval >= 0 && theirMaterial < ourMaterial &&
                     !(weHaveQueen && ourMaterial >= QueenAndRookMaterial);
     if (!drawHeld && std::abs(beta) < ValueMateInMaxPly && ourMaterial) {
       ss->currentMove = NullMove;
@@ -279,7 +279,7 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
   }
 
   // Step 14. Stable-score probe
-  const Value stable = stableScore.load(std::memory_order_relaxed);
+  const Value stable = Search.stableScore.load(std::memory_order_relaxed);
   if (depth >= 60 && estimate - 650 > beta && alpha < -stable && -stable <= beta &&
       beta <= alpha + 32 && !excludedMove) {
     Value d = std::min(std::max(estimate, Value(-396)) - depth, 0);
@@ -297,7 +297,7 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
   }
 
   // Step 15. Lone-holding-move test (NonPV)
-  if (!PvNode && drawInWindow.load(std::memory_order_relaxed) && depth >= 16 && beta == 0 &&
+  if (!PvNode && Search.drawInWindow.load(std::memory_order_relaxed) && depth >= 16 && beta == 0 &&
       ss->eval >= 0 && !(ourMaterial >= QueenAndRookMaterial && weHaveQueen) &&
       theirMaterial < ourMaterial && !ss->skipNullMove && !ss->threatFlag && found &&
       e.move != NoMove && e.value >= 0 && (e.bound & BOUND_LOWER)) {

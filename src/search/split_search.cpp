@@ -26,8 +26,8 @@ Value searchSplitPoint(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha,
   const Value futilityBase = ss->eval + ss->evalMargin;
   const bool inCheck = pos.inCheck();
   const Move p1 = (ss - 1)->currentMove;
-  const Value persistent = persistentScore.load(std::memory_order_relaxed);
-  const Value stable = stableScore.load(std::memory_order_relaxed);
+  const Value persistent = Search.persistentScore.load(std::memory_order_relaxed);
+  const Value stable = Search.stableScore.load(std::memory_order_relaxed);
   CheckContext ci(pos);
   Move childPv[PvNode ? MaxPly + 2 : 1];
 

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstdint>
 
-TimeBudget Budget;
-
 namespace {
 
 // How much a move at each game ply deserves, flat through the opening and

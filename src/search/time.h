@@ -48,8 +48,6 @@ constexpr int ShortestMoveMs = 2;
 // move times are that much shorter for the search, never below 1 ms.
 void takeMoveOverhead(GoLimits& limits, int overhead);
 
-extern TimeBudget Budget;
-
 enum class ShareKind { Optimum, Maximum };
 // The part of myTime that the move at game ply `ply` deserves when
 // movesToGo moves share it, by the importance of their plies.

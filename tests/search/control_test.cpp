@@ -23,7 +23,7 @@ class ControlTest : public ::testing::Test {
   }
   void begin(GoLimits limits) {
     beginSearchControl(limits);
-    Budget.startBudget(limits, 0, TimeOptions{});
+    Search.budget.startBudget(limits, 0, TimeOptions{});
   }
   Position pos;
 };
@@ -38,7 +38,7 @@ TEST_F(ControlTest, PollPeriod) {
     l.maxNodes = c.nodes;
     l.time = c.time;
     beginSearchControl(l);
-    EXPECT_EQ(NodesBetweenPolls, c.period) << c.nodes << " " << c.time;
+    EXPECT_EQ(Search.nodesBetweenPolls, c.period) << c.nodes << " " << c.time;
   }
 }
 
@@ -54,7 +54,7 @@ TEST_F(ControlTest, IsreadyIsAnsweredAndTheSearchGoesOn) {
   EXPECT_FALSE(isStopRequested());
   pollSearch();
   EXPECT_TRUE(isStopRequested());
-  EXPECT_FALSE(quitRequest);
+  EXPECT_FALSE(Search.quitRequest);
   pollSearch();  // the line after "stop" stays for the command loop
   std::string line;
   ASSERT_TRUE(readInputLine(line));
@@ -69,7 +69,7 @@ TEST_F(ControlTest, QuitOrEndOfInputStopsAndQuits) {
     setInputForTesting(input);
     pollSearch();
     EXPECT_TRUE(isStopRequested()) << input;
-    EXPECT_TRUE(quitRequest) << input;
+    EXPECT_TRUE(Search.quitRequest) << input;
   }
 }
 
@@ -82,7 +82,7 @@ TEST_F(ControlTest, BenchmarkSearchesIgnoreInput) {
   pollSearch();
   setIgnoreEndOfInput(false);
   EXPECT_FALSE(isStopRequested());
-  EXPECT_FALSE(quitRequest);
+  EXPECT_FALSE(Search.quitRequest);
 }
 
 TEST_F(ControlTest, PonderhitStopsWhenTheSearchWantedToStop) {
@@ -90,11 +90,11 @@ TEST_F(ControlTest, PonderhitStopsWhenTheSearchWantedToStop) {
   l.ponder = true;
   l.time = 60000;
   begin(l);
-  stopOnPonderhit = true;
+  Search.stopOnPonderhit = true;
   setInputForTesting("ponderhit\n");
   pollSearch();
   EXPECT_TRUE(isStopRequested());
-  EXPECT_FALSE(SearchLimits.ponder);
+  EXPECT_FALSE(Search.limits.ponder);
 }
 
 TEST_F(ControlTest, WaitAfterSearch) {
@@ -112,7 +112,7 @@ TEST_F(ControlTest, WaitAfterSearch) {
     begin(l);
     setInputForTesting(c.input);
     waitAfterSearch();
-    EXPECT_EQ(quitRequest, c.quits) << c.input;
+    EXPECT_EQ(Search.quitRequest, c.quits) << c.input;
     EXPECT_EQ(takeCapturedOutput(), c.output) << c.input;
   }
 }

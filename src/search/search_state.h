@@ -1,0 +1,72 @@
+// Everything one search owns, from "go" to "bestmove", in one record. One
+// search runs at a time, so there is one record, Search. Only the main
+// thread writes it; the other search threads read the four shared values at
+// every node and nothing else. It keeps its contents between searches, and
+// every search sets it up afresh (beginSearchControl, startSearch,
+// iterativeDeepening).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <fstream>
+#include <vector>
+
+#include "board/position.h"
+#include "search/limits.h"
+#include "search/time.h"
+
+struct RootMoveInfo {
+  uint64_t nodes = 0;              // spent below this move, over all iterations
+  int32_t score = -ValueInfinite;  // of its last search; -ValueInfinite when it failed low
+  Move pv[MaxPly + 7] = {NoMove};  // the move itself, then its line
+};
+
+struct SearchState {
+  // The limits as "go" gave them, less the move overhead. limits.ponder is
+  // the current ponder mode: "ponderhit" clears it.
+  GoLimits limits;
+  int64_t startTime = 0;  // monotonic milliseconds
+  TimeBudget budget;
+
+  // What every node of every thread reads: the stop flag and the values
+  // iterative deepening hands down to the node search (persistentScore and
+  // stableScore: a root value that stayed large, or stayed put, over many
+  // iterations; drawInWindow: the aspiration window holds the draw score).
+  // Written seldom, so they share a line, which nothing else does.
+  alignas(64) std::atomic<bool> stopRequest{false};
+  std::atomic<Value> persistentScore{0};
+  std::atomic<Value> stableScore{ValueNone};
+  std::atomic<bool> drawInWindow{false};
+
+  // A node limit shared out among the threads in draws of drawSize nodes:
+  // nodesLeft is what no thread has drawn yet. Every thread draws from it,
+  // so it has a line of its own.
+  alignas(64) std::atomic<int64_t> nodesLeft{0};
+  int64_t nodeLimit = 0;  // 0 for none
+  int64_t drawSize = 1;
+
+  // The main thread's poll of input and clock, counted at each of its nodes:
+  // a line of its own keeps the counting from evicting the values above
+  // from the other threads' caches.
+  alignas(64) int32_t nodesSincePoll = 0;
+  int32_t nodesBetweenPolls = 30000;
+  int32_t lastInfoTime = 0;        // when the debug counters were last printed
+  bool quitRequest = false;        // "quit" or the end of input came during the search
+  bool stopOnPonderhit = false;    // the search wanted to stop while pondering
+  bool firstRootMove = false;      // the root searches its first move
+  bool aspirationFailLow = false;  // a root search of this search failed low
+
+  // The driver's. The root moves, best first after every root search.
+  alignas(64) std::vector<RootMoveInfo> rootMoves;
+  const Position* rootPosition = nullptr;  // the main thread's, for the info lines
+  int bestMoveChanges = 0;                 // of the current iteration, single-line mode
+  int requestedMultiPV = 1;                // lines printed
+  int multiPV = 1;  // lines searched with an open window: 4 at least with skill
+  int skillLevel = 20;
+  bool skillEnabled = false;  // skillLevel < 20
+  Move skillMove = NoMove;    // the weaker move chosen, and its ponder move
+  Move skillPonder = NoMove;
+  std::ofstream searchLog;  // open during a search with "Use Search Log"
+};
+
+extern SearchState Search;
