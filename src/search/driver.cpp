@@ -17,6 +17,7 @@
 #include "movegen/picker.h"
 #include "movegen/validity.h"
 #include "search/control.h"
+#include "search/move_step.h"
 #include "search/node_count.h"
 #include "search/quiescence.h"
 #include "search/search.h"
@@ -214,35 +215,27 @@ Value searchRoot(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
   TranspositionEntry e;
   const bool found = TT.probe(key, e) && evalMatchesCheck(e, inCheck);
   const Move ttMove = Search.rootMoves[0].pv[0];
-  if (inCheck)
-    ss->eval = ss->evalMargin = ValueNone;
-  else {
-    if (found) {
-      ss->eval = e.staticEval;
-      ss->evalMargin = e.staticEvalMargin;
-    } else {
-      Value margin;
-      ss->eval = evaluate(pos, th.evalTables, margin);
-      ss->evalMargin = margin;
-      TT.store(key, ValueNone, BOUND_NONE, DepthNone, NoMove, ss->eval, ss->evalMargin);
-    }
-    History.updateGain(pos, (ss - 1)->currentMove, (ss - 1)->eval, ss->eval);
-  }
+  evaluateNode(th, pos, ss, key, inCheck, found ? &e : nullptr);
 
   MoveSelector picker(pos, ttMove, ss->mateKiller, ss->killers);
   CheckContext ci(pos);
   Move quiets[MaxMoves];
   int quietCount = 0;
   Move childPv[MaxPly + 2];
-  const Value persistent = Search.persistentScore.load(std::memory_order_relaxed);
+  MoveLoopFrame frame(th, pos, ss, ci, depth, beta,
+                      Search.persistentScore.load(std::memory_order_relaxed));
+  frame.childPv = childPv;
+  frame.root = true;
 
   Move x;
   while (beta > -ValueInfinite && bestValue < beta && (x = picker.selectNext()) != NoMove) {
     if (cutoffAtSplitPoint(th)) break;
+    // Only the root move list is searched; with several lines, in the order
+    // of the last iteration.
     if (!findRootMove(x)) continue;
-
     ++moveCount;
     if (Search.multiPV > 1) x = Search.rootMoves[moveCount - 1].pv[0];
+    TT.prefetch(pos.keyAfter(x));
     Search.firstRootMove = moveCount == 1;
     const uint64_t nodesBefore = searchedNodes();
 
@@ -252,36 +245,14 @@ Value searchRoot(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
       sendOutput(out.str());
     }
 
-    (ss + 1)->pv = nullptr;
-    const bool isPvMove = moveCount <= Search.multiPV || depth < 3;  // every move at iteration 1
-    const bool givesCheck = pos.givesCheck(x, ci);
-    const bool captureOrPromotion = pos.isCaptureOrPromotion(x);
-    bool dangerous = false;
-    Depth ext = moveExtension(pos, PV, x, captureOrPromotion, givesCheck, dangerous);
-    extendKingWalkAndCheck(pos, ss, x, beta, depth, givesCheck, persistent, isPvMove, dangerous,
-                           ext);
-
-    ss->currentMove = x;
-    const Depth newDepth = depth - OnePly + ext;
-    const bool castling = moveKind(x) == MoveCastling;
-    const bool isKiller = x == ss->killers[0] || x == ss->killers[1];
-    PositionState st;
-    makeMove(th, pos, x, st, ci, givesCheck);
-    if (!captureOrPromotion) quiets[quietCount++] = x;
-
-    Value v = -ValueInfinite;
-    const bool fullSearch = searchReducedFirst(
-        th, pos, ss, PV, alpha, depth, newDepth, moveCount,
-        !captureOrPromotion && !dangerous && !castling && !isKiller, isPvMove, v);
-    if (fullSearch) v = -searchOrQuiesce<NonPV>(th, pos, ss + 1, -(alpha + 1), -alpha, newDepth);
-    (ss + 1)->threatFlag = false;
-    if (isPvMove || v > alpha) {
-      if (Search.multiPV > 1 && moveCount <= Search.multiPV) alpha = -ValueInfinite;
-      (ss + 1)->pv = childPv;
-      childPv[0] = NoMove;
-      v = -searchOrQuiesce<PV>(th, pos, ss + 1, -beta, -alpha, newDepth);
-    }
-    pos.undoMove(x);
+    // Every line of the MultiPV set is searched with the full window, and
+    // every move at iteration 1.
+    const bool isPvMove = moveCount <= Search.multiPV || depth < 3;
+    if (Search.multiPV > 1 && moveCount <= Search.multiPV) alpha = -ValueInfinite;
+    const MoveOutcome r =
+        searchMove<PV>(frame, x, pos.givesCheck(x, ci), isPvMove, moveCount, alpha, bestValue);
+    if (!r.captureOrPromotion) quiets[quietCount++] = x;
+    const Value v = r.value;
 
     if (v > bestValue) {
       bestValue = v;
@@ -311,12 +282,7 @@ Value searchRoot(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
   if (moveCount == 0) return inCheck ? matedIn(ply) : ValueDraw;
   if (isStopRequested() || cutoffAtSplitPoint(th)) return bestValue;
 
-  Bound bound = bestValue <= oldAlpha ? BOUND_UPPER : bestValue >= beta ? BOUND_LOWER : BOUND_EXACT;
-  TT.store(key, toStoredValue(bestValue, ply), bound, ss->threatFlag ? DepthNone : depth, bestMove,
-           ss->eval, ss->evalMargin);
-  if (bestValue >= ValueMateInMaxPly) ss->mateKiller = bestMove;
-  if (bestValue >= beta && isRealMove(bestMove) && !pos.isCaptureOrPromotion(bestMove))
-    learnFromCutoff(pos, ss, bestMove, depth, quiets, quietCount - 1);
+  storeAndLearn(pos, ss, key, bestValue, oldAlpha, beta, depth, bestMove, quiets, quietCount - 1);
   return bestValue;
 }
 

@@ -8,6 +8,7 @@
 #include "movegen/history.h"
 #include "movegen/picker.h"
 #include "search/control.h"
+#include "search/move_step.h"
 #include "search/node_count.h"
 #include "search/quiescence.h"
 #include "search/threads.h"
@@ -28,15 +29,8 @@ const PositionState* stateBack(const Position& pos, int n) {
   return s;
 }
 
-}  // namespace
-
-void copyLine(Move* dest, Move first, const Move* childLine) {
-  *dest++ = first;
-  if (childLine)
-    while (*childLine != NoMove) *dest++ = *childLine++;
-  *dest = NoMove;
-}
-
+// Shifts a quiet cutoff move into the killers, rewards it and penalises the
+// first penalizedCount quiet moves searched before it.
 void learnFromCutoff(const Position& pos, PlyState* ss, Move bestMove, Depth depth,
                      const Move* quiets, int penalizedCount) {
   if (bestMove != ss->killers[0]) {
@@ -46,6 +40,45 @@ void learnFromCutoff(const Position& pos, PlyState* ss, Move bestMove, Depth dep
   History.reward(pos.pieceOn(moveFrom(bestMove)), moveTo(bestMove), depth);
   for (int i = 0; i < penalizedCount; ++i)
     History.penalize(pos.pieceOn(moveFrom(quiets[i])), moveTo(quiets[i]), depth);
+}
+
+}  // namespace
+
+void copyLine(Move* dest, Move first, const Move* childLine) {
+  *dest++ = first;
+  if (childLine)
+    while (*childLine != NoMove) *dest++ = *childLine++;
+  *dest = NoMove;
+}
+
+void evaluateNode(ThreadSlot& th, const Position& pos, PlyState* ss, Key key, bool inCheck,
+                  const TranspositionEntry* e) {
+  if (inCheck) {
+    ss->eval = ss->evalMargin = ValueNone;
+    return;
+  }
+  if (e) {
+    ss->eval = e->staticEval;
+    ss->evalMargin = e->staticEvalMargin;
+  } else {
+    Value margin;
+    ss->eval = evaluate(pos, th.evalTables, margin);
+    ss->evalMargin = margin;
+    TT.store(key, ValueNone, BOUND_NONE, DepthNone, NoMove, ss->eval, ss->evalMargin);
+  }
+  History.updateGain(pos, (ss - 1)->currentMove, (ss - 1)->eval, ss->eval);
+}
+
+void storeAndLearn(const Position& pos, PlyState* ss, Key key, Value bestValue, Value oldAlpha,
+                   Value beta, Depth depth, Move bestMove, const Move* quiets, int penalizedCount) {
+  const Bound bound = bestValue <= oldAlpha ? BOUND_UPPER
+                      : bestValue >= beta   ? BOUND_LOWER
+                                            : BOUND_EXACT;
+  TT.store(key, toStoredValue(bestValue, ss->ply), bound, ss->threatFlag ? DepthNone : depth,
+           bestMove, ss->eval, ss->evalMargin);
+  if (bestValue >= ValueMateInMaxPly) ss->mateKiller = bestMove;
+  if (bestValue >= beta && isQuiet(pos, bestMove))
+    learnFromCutoff(pos, ss, bestMove, depth, quiets, penalizedCount);
 }
 
 template <NodeKind Kind>
@@ -110,24 +143,11 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
     return fromStoredValue(e.value, ply);
   }
 
-  // Step 7. Static evaluation
-  Value refined = ValueNone;
-  if (inCheck)
-    ss->eval = ss->evalMargin = ValueNone;
-  else {
-    if (found) {
-      ss->eval = e.staticEval;
-      ss->evalMargin = e.staticEvalMargin;
-      refined = PvNode ? ss->eval : refinedValue(e, ss->eval, ply);
-    } else {
-      Value margin;
-      ss->eval = evaluate(pos, th.evalTables, margin);
-      ss->evalMargin = margin;
-      TT.store(key, ValueNone, BOUND_NONE, DepthNone, NoMove, ss->eval, ss->evalMargin);
-      refined = ss->eval;
-    }
-    History.updateGain(pos, p1, (ss - 1)->eval, ss->eval);
-  }
+  // Step 7. Static evaluation, refined at NonPV nodes by the entry's bound
+  evaluateNode(th, pos, ss, key, inCheck, found ? &e : nullptr);
+  const Value refined = inCheck            ? ValueNone
+                        : found && !PvNode ? refinedValue(e, ss->eval, ply)
+                                           : ss->eval;
 
   const Value ourMaterial = pos.nonPawnMaterial(us);
   const Value theirMaterial = pos.nonPawnMaterial(them);
@@ -230,6 +250,7 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
           CheckContext ci(pos);
           Move x;
           while ((x = captures.selectNext()) != NoMove) {
+            TT.prefetch(pos.keyAfter(x));
             ss->currentMove = x;
             PositionState cst;
             makeMove(th, pos, x, cst, ci, pos.givesCheck(x, ci));
@@ -334,6 +355,7 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
           continue;
       }
 
+      TT.prefetch(pos.keyAfter(x));
       const bool losing = pos.seeSign(x) < 0;
       ss->currentMove = x;
       PositionState st;
@@ -353,7 +375,6 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
   // Step 16. Move-loop preparation
   MoveSelector picker(pos, ttMove, ss->mateKiller, ss->killers);
   CheckContext ci(pos);
-  const Value futilityBase = ss->eval + ss->evalMargin;
   const bool singularNode = depth >= (PvNode ? 12 : 16) && found && e.move != NoMove &&
                             !excludedMove && (e.bound & BOUND_LOWER) &&
                             (e.depth >= depth - 6 || ss->threatFlag);
@@ -361,6 +382,10 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
   int quietCount = 0;
   Move childPv[PvNode ? MaxPly + 2 : 1];
   bool splitDone = false;
+  MoveLoopFrame frame(th, pos, ss, ci, depth, beta, persistent);
+  frame.threatMove = threatMove;
+  frame.singular = singularNode ? &e : nullptr;
+  frame.childPv = PvNode ? childPv : nullptr;
 
   // Step 17. Move loop
   Move x;
@@ -370,110 +395,30 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
          (x = picker.selectNext()) != NoMove) {
     // Step 17.1. A cutoff at a split point above ends the loop
     if (cutoffAtSplitPoint(th)) break;
-    TT.prefetch(pos.keyAfter(x));
+    TT.prefetch(pos.keyAfter(x));  // as early as possible: the child probes it first
 
-    const Square from = moveFrom(x), to = moveTo(x);
-    const PieceType moverType = typeOf(pos.pieceOn(from));
-
-    // Step 17.2. Exclusion
-    if (excludedMove &&
-        (x == excludedMove || excludedMove == pieceTypeExclusion(moverType) ||
-         (moverType != King && isRealMove(p2) && moveFrom(p2) == to)))
-      continue;
-
-    // Step 17.3
-    ++moveCount;
-    (ss + 1)->pv = nullptr;
-    const bool isFirstMove = PvNode && moveCount == 1;
-
-    // Step 17.4. Check; an exclusion search tries no checking move
+    // Step 17.2. An exclusion search leaves out the excluded move or piece
+    // type, a piece going back to the square our last move left, and checks
+    if (excludedMove) {
+      const PieceType moverType = typeOf(pos.pieceOn(moveFrom(x)));
+      if (x == excludedMove || excludedMove == pieceTypeExclusion(moverType) ||
+          (moverType != King && isRealMove(p2) && moveFrom(p2) == moveTo(x)))
+        continue;
+    }
     const bool givesCheck = pos.givesCheck(x, ci);
-    if (excludedMove && givesCheck) {
-      --moveCount;
+    if (excludedMove && givesCheck) continue;
+
+    // Step 17.3-13. Extend, prune, make and search it
+    ++moveCount;
+    const bool isFirstMove = PvNode && moveCount == 1;
+    const MoveOutcome r =
+        searchMove<Kind>(frame, x, givesCheck, isFirstMove, moveCount, alpha, bestValue);
+    if (!r.searched) {
+      if (r.value > bestValue) bestValue = r.value;
       continue;
     }
-
-    // Step 17.5. Extensions
-    const bool captureOrPromotion = pos.isCaptureOrPromotion(x);
-    bool dangerous = false;
-    Depth ext = moveExtension(pos, Kind, x, captureOrPromotion, givesCheck, dangerous);
-
-    // Step 17.6-7. King walk into new squares in the endgame; checks while
-    // defending a lost-looking ending
-    extendKingWalkAndCheck(pos, ss, x, beta, depth, givesCheck, persistent, PvNode && isFirstMove,
-                           dangerous, ext);
-
-    // Step 17.8. Singular extension
-    if (singularNode && x == e.move && ext < 2) {
-      Value tv = fromStoredValue(e.value, ply);
-      if (std::abs(tv) < ValueKnownWin) {
-        Value rbeta = tv - depth;
-        Move exclusion = (!inCheck && !pos.isCapture(x) &&
-                          (moverType == Pawn || moverType == King || givesCheck))
-                             ? pieceTypeExclusion(moverType)
-                             : x;
-        ss->excludedMove = exclusion;
-        ss->skipNullMove = true;
-        Value v = searchOrQuiesce<NonPV>(th, pos, ss, rbeta - 1, rbeta, depth / 2);
-        ss->skipNullMove = false;
-        ss->excludedMove = NoMove;
-        if (v < rbeta)
-          ext = 2;
-        else {
-          Move other = ss->currentMove;
-          if (moveFrom(other) != from && moveTo(other) != to &&
-              theirMaterial >= QueenAndRookMaterial)
-            ext = -1;
-        }
-      }
-    }
-
-    // Step 17.9
-    ss->currentMove = x;
-    const Depth newDepth = depth - OnePly + ext;
-    const bool castling = moveKind(x) == MoveCastling;
-    const bool isKiller = x == ss->killers[0] || x == ss->killers[1];
-
-    // Step 17.10. Move-count, futility and exchange pruning (NonPV)
-    if (!PvNode && !captureOrPromotion && !castling && !dangerous && x != ss->mateKiller &&
-        !inCheck && bestValue > ValueMatedInMaxPly && std::abs(beta) < ValueMateInMaxPly) {
-      if (moveCount >= futilityMoveCount(depth) &&
-          (threatMove == NoMove || !defendsAgainstThreat(pos, x, threatMove)) &&
-          bestValue >= futilityBase - PieceValueMg[Pawn])
-        continue;
-      Depth predictedDepth = newDepth;
-      if (p1 != NullMove && !isKiller) predictedDepth -= reductionFor(NonPV, depth, moveCount);
-      Value fv = futilityMargin(predictedDepth, moveCount) +
-                 History.gainOf(pos.pieceOn(from), to) + futilityBase;
-      if (fv < beta) {
-        if (fv > bestValue) bestValue = fv;
-        continue;
-      }
-      if (predictedDepth < 4 && pos.seeSign(x) < 0) continue;
-    }
-
-    // Step 17.11. Make the move
-    PositionState st;
-    makeMove(th, pos, x, st, ci, givesCheck);
-    if (!captureOrPromotion) quiets[quietCount++] = x;
-
-    // Step 17.12-13. Search it: reduced, then full depth with a null window,
-    // then (PV) with the full window
-    Value v = -ValueInfinite;
-    const bool fullSearch = searchReducedFirst(
-        th, pos, ss, Kind, alpha, depth, newDepth, moveCount,
-        !captureOrPromotion && !dangerous && !castling && !isKiller, isFirstMove, v);
-    if (fullSearch) v = -searchOrQuiesce<NonPV>(th, pos, ss + 1, -(alpha + 1), -alpha, newDepth);
-    if (PvNode) {
-      (ss + 1)->threatFlag = false;
-      if (isFirstMove || (alpha < v && v < beta)) {
-        (ss + 1)->pv = childPv;
-        childPv[0] = NoMove;
-        v = -searchOrQuiesce<PV>(th, pos, ss + 1, -beta, -alpha, newDepth);
-      }
-    } else
-      (ss + 1)->threatFlag = false;
-    pos.undoMove(x);
+    if (!r.captureOrPromotion) quiets[quietCount++] = x;
+    const Value v = r.value;
 
     // Step 17.14. Results
     if (v > bestValue) {
@@ -481,7 +426,7 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
         bestValue = v;
         if (v > alpha) bestMove = x;
       } else {
-        if (!(v == stable + 1 && !isFirstMove)) bestValue = v;
+        if (countsAsScore(v, stable, isFirstMove)) bestValue = v;
         if (v > alpha) {
           if (v < beta) alpha = v;
           if (ss->pv) copyLine(ss->pv, x, (ss + 1)->pv);
@@ -506,15 +451,10 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
   // Step 20. An interrupted search stores nothing
   if (isStopRequested() || cutoffAtSplitPoint(th)) return bestValue;
 
-  // Step 21. Store and learn
-  Bound bound = bestValue <= oldAlpha ? BOUND_UPPER : bestValue >= beta ? BOUND_LOWER : BOUND_EXACT;
-  TT.store(key, toStoredValue(bestValue, ply), bound, ss->threatFlag ? DepthNone : depth, bestMove,
-           ss->eval, ss->evalMargin);
-  if (bestValue >= ValueMateInMaxPly) ss->mateKiller = bestMove;
-  if (bestValue >= beta && isQuiet(pos, bestMove))
-    // The cutoff move is the last listed one unless the moves after the split
-    // were searched by the split point.
-    learnFromCutoff(pos, ss, bestMove, depth, quiets, splitDone ? quietCount : quietCount - 1);
+  // Step 21. Store and learn. The cutoff move is the last listed quiet
+  // move unless the moves after the split were searched by the split point.
+  storeAndLearn(pos, ss, key, bestValue, oldAlpha, beta, depth, bestMove, quiets,
+                splitDone ? quietCount : quietCount - 1);
 
   // Step 22
   return bestValue;

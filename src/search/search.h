@@ -1,4 +1,5 @@
-// The recursive alpha-beta search of every node below the root.
+// The recursive alpha-beta search of every node below the root, and the
+// steps of a node that the root search shares.
 #pragma once
 
 #include "board/check.h"
@@ -66,63 +67,30 @@ inline bool isPawnMove(const Position& pos, Move m) {
 
 constexpr Value QueenAndRookMaterial = 3791;  // a queen, a rook and a little more
 
-// The extensions every move loop applies after moveExtension: a king walking
-// into squares it has not reached before in the endgame (first says whether
-// it gets the larger PV amount), and a safe check while defending an ending
-// that looks lost when iterative deepening keeps seeing a large score.
-inline void extendKingWalkAndCheck(const Position& pos, const PlyState* ss, Move x, Value beta,
-                                   Depth depth, bool givesCheck, Value persistent, bool first,
-                                   bool& dangerous, Depth& ext) {
-  const Color us = pos.sideToMove(), them = us ^ 1;
-  const Value ours = pos.nonPawnMaterial(us), theirs = pos.nonPawnMaterial(them);
-  const Move p1 = (ss - 1)->currentMove;
-  if (typeOf(pos.pieceOn(moveFrom(x))) == King && ss->eval < beta &&
-      ours < PieceValueMg[Queen] && theirs < QueenAndRookMaterial &&
-      (p1 == NullMove || !madeByKing(pos, p1)) && kingEntersNewZone(pos, us, x)) {
-    dangerous = true;
-    ext = first ? 2 : 1;
-  }
-  if (persistent != 0 && depth + (ss - 1)->reduction >= 40 && ext < 2 && givesCheck &&
-      ours <= 1672 && theirs - ours >= PieceValueMg[Knight] && pos.seeSign(x) >= 0)
-    ext = 2;
-}
-
-// Late-move reduction, as every move loop applies it: a reducible move at
-// depth 6 and more is first searched to a reduced depth with a null window.
-// Sets v to that result and returns whether the move still needs its
-// full-depth null-window search: after a reduced search that beat alpha,
-// and for every move that was not reduced except the PV move.
-inline bool searchReducedFirst(ThreadSlot& th, Position& pos, PlyState* ss, NodeKind kind,
-                               Value alpha, Depth depth, Depth newDepth, int moveCount,
-                               bool reducible, bool pvMove, Value& v) {
-  bool fullSearch;
-  if (depth >= 6 && !pvMove && reducible) {
-    const Depth R = reductionFor(kind, depth, moveCount);
-    ss->reduction = R;
-    v = -searchNode<NonPV>(th, pos, ss + 1, -(alpha + 1), -alpha,
-                           newDepth - R > OnePly ? newDepth - R : OnePly);
-    fullSearch = v > alpha && R != 0;
-  } else
-    fullSearch = !pvMove;
-  ss->reduction = 0;
-  return fullSearch;
-}
-
-// Makes a move of the search: counts it as a node of the thread and starts
-// loading what the child node will read first, its transposition entry and
-// its evaluation entries.
+// Makes a move of the search and counts it as a node of the thread. The
+// child's evaluation entries start loading first; its transposition entry
+// the move loop has asked for already, as soon as it had the move.
 inline void makeMove(ThreadSlot& th, Position& pos, Move m, PositionState& st,
                      const CheckContext& ci, bool givesCheck) {
+  th.evalTables.prefetch(pos.pawnKeyAfter(m), pos.materialKeyAfter(m));
   countNode(th);
   pos.doMove(m, st, ci, givesCheck);
-  TT.prefetch(pos.key());
-  th.evalTables.prefetch(pos.pawnKey(), pos.materialKey());
 }
 
 // Helpers shared with the root search.
 
-// Shifts a quiet cutoff move into the killers, rewards it and penalises the
-// first penalizedCount quiet moves searched before it.
-void learnFromCutoff(const Position& pos, PlyState* ss, Move bestMove, Depth depth,
-                     const Move* quiets, int penalizedCount);
+// Step 7 of every node: the static evaluation of the node, taken from its
+// entry e when there is one, else computed and stored at once (as an entry
+// with no value) for the transpositions that reach the node again; none in
+// check. Then the gain of the move that led here is learnt.
+void evaluateNode(ThreadSlot& th, const Position& pos, PlyState* ss, Key key, bool inCheck,
+                  const TranspositionEntry* e);
+// Step 21: the node's result goes into the table (without depth when the
+// node found a threat), a mate value makes bestMove the mate killer, and a
+// quiet cutoff move becomes a killer and earns history, which the first
+// penalizedCount moves of quiets, searched before it, lose.
+void storeAndLearn(const Position& pos, PlyState* ss, Key key, Value bestValue, Value oldAlpha,
+                   Value beta, Depth depth, Move bestMove, const Move* quiets, int penalizedCount);
+
+// dest = first, then the child's line (none when null), then NoMove.
 void copyLine(Move* dest, Move first, const Move* childLine);

@@ -1,14 +1,12 @@
 #include "search/split_search.h"
 
-#include <cstdlib>
 #include <mutex>
 
 #include "board/check.h"
-#include "movegen/history.h"
 #include "movegen/picker.h"
 #include "search/control.h"
-#include "search/node_count.h"
-#include "search/search.h"
+#include "search/move_step.h"
+#include "search/search_state.h"
 #include "search/threads.h"
 #include "search/tt.h"
 
@@ -22,14 +20,15 @@ Value searchSplitPoint(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha,
 
   // Step 1. Setup: the master has done everything before the move loop
   ss->ply = (ss - 1)->ply + 1;
-  const Move threatMove = sp->threatMove;
-  const Value futilityBase = ss->eval + ss->evalMargin;
-  const bool inCheck = pos.inCheck();
-  const Move p1 = (ss - 1)->currentMove;
-  const Value persistent = Search.persistentScore.load(std::memory_order_relaxed);
   const Value stable = Search.stableScore.load(std::memory_order_relaxed);
   CheckContext ci(pos);
   Move childPv[PvNode ? MaxPly + 2 : 1];
+  MoveLoopFrame frame(th, pos, ss, ci, depth, beta,
+                      Search.persistentScore.load(std::memory_order_relaxed));
+  frame.threatMove = sp->threatMove;
+  frame.childPv = PvNode ? childPv : nullptr;
+  frame.sharedAlpha = &sp->alpha;
+  frame.sharedBestValue = &sp->bestValue;
 
   // Step 2. Move loop
   std::unique_lock<SpinLock> held(sp->lock);
@@ -42,83 +41,22 @@ Value searchSplitPoint(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha,
     const int moveCount = ++sp->moveCount;
     held.unlock();
     TT.prefetch(pos.keyAfter(x));
-    (ss + 1)->pv = nullptr;
     const bool isFirstMove = PvNode && moveCount == 1;
 
-    const Square from = moveFrom(x), to = moveTo(x);
-
-    // Step 2.4. Check, extensions, king walk and the check extension of
-    // lost-looking endings, as in the node search
-    const bool givesCheck = pos.givesCheck(x, ci);
-    const bool captureOrPromotion = pos.isCaptureOrPromotion(x);
-    bool dangerous = false;
-    Depth ext = moveExtension(pos, Kind, x, captureOrPromotion, givesCheck, dangerous);
-    extendKingWalkAndCheck(pos, ss, x, beta, depth, givesCheck, persistent, PvNode && isFirstMove,
-                           dangerous, ext);
-
-    ss->currentMove = x;
-    const Depth newDepth = depth - OnePly + ext;
-    const bool castling = moveKind(x) == MoveCastling;
-    const bool isKiller = x == ss->killers[0] || x == ss->killers[1];
-
-    // Step 2.5. Move-count, futility and exchange pruning (NonPV) against the
-    // split point's best value
-    if (!PvNode && !captureOrPromotion && !castling && !dangerous && x != ss->mateKiller &&
-        !inCheck && std::abs(beta) < ValueMateInMaxPly) {
-      const Value sharedBest = sp->bestValue.load(std::memory_order_relaxed);
-      if (sharedBest > ValueMatedInMaxPly) {
-        if (moveCount >= futilityMoveCount(depth) &&
-            (threatMove == NoMove || !defendsAgainstThreat(pos, x, threatMove)) &&
-            sharedBest >= futilityBase - PieceValueMg[Pawn]) {
-          held.lock();
-          bestValue = sp->bestValue.load(std::memory_order_relaxed);
-          continue;
-        }
-        Depth predictedDepth = newDepth;
-        if (p1 != NullMove && !isKiller) predictedDepth -= reductionFor(NonPV, depth, moveCount);
-        const Value fv = futilityMargin(predictedDepth, moveCount) +
-                         History.gainOf(pos.pieceOn(from), to) + futilityBase;
-        if (fv < beta) {
-          held.lock();
-          if (fv > sp->bestValue.load(std::memory_order_relaxed))
-            sp->bestValue.store(fv, std::memory_order_relaxed);
-          bestValue = sp->bestValue.load(std::memory_order_relaxed);
-          continue;
-        }
-        if (predictedDepth < 4 && pos.seeSign(x) < 0) {
-          held.lock();
-          bestValue = sp->bestValue.load(std::memory_order_relaxed);
-          continue;
-        }
-      }
+    // Step 2.4-2.6. Extend, prune (against the shared best value), make and
+    // search it with the split point's current alpha
+    const MoveOutcome r =
+        searchMove<Kind>(frame, x, pos.givesCheck(x, ci), isFirstMove, moveCount, alpha, bestValue);
+    held.lock();
+    if (!r.searched) {
+      if (r.value > sp->bestValue.load(std::memory_order_relaxed))
+        sp->bestValue.store(r.value, std::memory_order_relaxed);
+      bestValue = sp->bestValue.load(std::memory_order_relaxed);
+      continue;
     }
-
-    // Step 2.6. Make and search the move with the split point's current alpha
-    PositionState st;
-    makeMove(th, pos, x, st, ci, givesCheck);
-    alpha = sp->alpha.load(std::memory_order_relaxed);
-    Value v = -ValueInfinite;
-    const bool fullSearch = searchReducedFirst(
-        th, pos, ss, Kind, alpha, depth, newDepth, moveCount,
-        !captureOrPromotion && !dangerous && !castling && !isKiller, isFirstMove, v);
-    if (fullSearch) {
-      alpha = sp->alpha.load(std::memory_order_relaxed);
-      v = -searchOrQuiesce<NonPV>(th, pos, ss + 1, -(alpha + 1), -alpha, newDepth);
-    }
-    if (PvNode) {
-      (ss + 1)->threatFlag = false;
-      alpha = sp->alpha.load(std::memory_order_relaxed);
-      if (isFirstMove || (alpha < v && v < beta)) {
-        (ss + 1)->pv = childPv;
-        childPv[0] = NoMove;
-        v = -searchOrQuiesce<PV>(th, pos, ss + 1, -beta, -alpha, newDepth);
-      }
-    } else
-      (ss + 1)->threatFlag = false;
-    pos.undoMove(x);
+    const Value v = r.value;
 
     // Step 2.7. Results go into the split point
-    held.lock();
     bestValue = sp->bestValue.load(std::memory_order_relaxed);
     if (PvNode) alpha = sp->alpha.load(std::memory_order_relaxed);
     if (v > bestValue && !cutoffAtSplitPoint(th)) {
@@ -130,7 +68,7 @@ Value searchSplitPoint(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha,
           sp->bestMove = x;
         }
       } else {
-        if (!(v == stable + 1 && !isFirstMove)) {
+        if (countsAsScore(v, stable, isFirstMove)) {
           bestValue = v;
           sp->bestValue.store(v, std::memory_order_relaxed);
         }
