@@ -108,12 +108,15 @@ constexpr Score scoreSub(Score a, Score b) {
   return static_cast<Score>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
 
+// Search depth in half plies: OnePly is 2, so extensions and reductions of
+// half a ply are whole numbers. A depth of 16 is eight plies. The
+// quiescence search runs at DepthZero and below, one OnePly less a level.
 using Depth = int;
 constexpr Depth DepthZero = 0;
 constexpr Depth OnePly = 2;
-constexpr Depth DepthQsChecks = -2;
-constexpr Depth DepthQsNoChecks = -4;
-constexpr Depth DepthNone = -254;
+constexpr Depth DepthQsChecks = -2;    // its first level: quiet checks too
+constexpr Depth DepthQsNoChecks = -4;  // below it
+constexpr Depth DepthNone = -254;      // an entry that may not cut off
 
 using Phase = int;
 constexpr Phase PhaseEndgame = 0;

@@ -24,6 +24,7 @@
 #include "search/threads.h"
 #include "search/time.h"
 #include "search/tt.h"
+#include "search/tuning.h"
 #include "shell/services.h"
 
 namespace {
@@ -75,10 +76,10 @@ void insertPvInTable(const RootMoveInfo& rm, Position& pos) {
     TranspositionEntry e;
     bool found = TT.probe(pos.key(), e);
     Depth d;
-    if (found && e.move == *p && e.depth + 2 >= dprev)
+    if (found && e.move == *p && e.depth + OnePly >= dprev)
       d = e.depth;
     else {
-      d = dprev - 2;
+      d = dprev - OnePly;
       if (!found)
         TT.store(pos.key(), ValueNone, BOUND_NONE, d, *p, ValueNone, ValueNone);
       else if (e.move != *p) {
@@ -95,6 +96,14 @@ void insertPvInTable(const RootMoveInfo& rm, Position& pos) {
   while (made > 0) pos.undoMove(rm.pv[--made]);
 }
 
+// A root score that stays large at a deep iteration but has moved away from
+// the score of iteration PersistentReference: the persistent score, for the
+// node search's probe and check extension. V holds the finished iterations'.
+bool isPersistent(int iteration, Value v, const Value* V) {
+  return iteration >= PersistentIteration && std::abs(v) >= LargeScore &&
+         std::abs(v - V[PersistentReference]) > ScoreDrift;
+}
+
 // A weaker move among the best lines, by "Skill Level".
 void pickSkillMove() {
   static KeyGenerator skillRandom;
@@ -105,11 +114,11 @@ void pickSkillMove() {
   int64_t top = Search.rootMoves[0].score;
   int64_t low = Search.rootMoves[k - 1].score;
   int64_t weakness = 120 - 2 * Search.skillLevel;
-  int64_t variance = std::min<int64_t>(top - low, 198);
+  int64_t variance = std::min<int64_t>(top - low, SkillSpread);
   int64_t best = -ValueInfinite;
   for (int i = 0; i < k; ++i) {
     const RootMoveInfo& rm = Search.rootMoves[i];
-    if (i > 0 && Search.rootMoves[i - 1].score > rm.score + 512) break;
+    if (i > 0 && Search.rootMoves[i - 1].score > rm.score + SkillLineGap) break;
     uint64_t r = skillRandom.next();
     int64_t s = rm.score + (variance * int64_t((r & 0xFFFFFFFFULL) % uint64_t(weakness)) +
                             (top - rm.score) * weakness) / 128;
@@ -239,7 +248,7 @@ Value searchRoot(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
     Search.firstRootMove = moveCount == 1;
     const uint64_t nodesBefore = searchedNodes();
 
-    if (announceProgress() && elapsedMs() > 3000) {
+    if (announceProgress() && elapsedMs() > CurrmoveDelayMs) {
       std::ostringstream out;
       out << "info currmove " << moveToUci(x, chess960) << " currmovenumber " << moveCount << "\n";
       sendOutput(out.str());
@@ -247,7 +256,7 @@ Value searchRoot(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
 
     // Every line of the MultiPV set is searched with the full window, and
     // every move at iteration 1.
-    const bool isPvMove = moveCount <= Search.multiPV || depth < 3;
+    const bool isPvMove = moveCount <= Search.multiPV || depth <= OnePly;
     if (Search.multiPV > 1 && moveCount <= Search.multiPV) alpha = -ValueInfinite;
     const MoveOutcome r =
         searchMove<PV>(frame, x, pos.givesCheck(x, ci), isPvMove, moveCount, alpha, bestValue);
@@ -321,11 +330,10 @@ Move iterativeDeepening(Position& pos, const SearchMoves& searchMoves, Move& pon
   for (int i = 1; !isStopRequested() && i <= MaxPly && (maxDepth == 0 || i <= maxDepth); ++i) {
     // Values handed down to the node search.
     Value last = V[i - 1];
-    Search.persistentScore.store(
-        i >= 26 && std::abs(last) >= 396 && std::abs(last - V[20]) > 16 ? last : 0,
-        std::memory_order_relaxed);
-    Search.stableScore.store(i >= 36 && std::abs(last) >= 396 && std::abs(last) <= 14999 &&
-                                     std::abs(last - V[i - 10]) <= 16
+    Search.persistentScore.store(isPersistent(i, last, V) ? last : 0, std::memory_order_relaxed);
+    Search.stableScore.store(i >= StableIteration && std::abs(last) >= LargeScore &&
+                                     std::abs(last) < ValueKnownWin &&
+                                     std::abs(last - V[i - StableSpan]) <= ScoreDrift
                                  ? std::abs(last)
                                  : ValueNone,
                              std::memory_order_relaxed);
@@ -333,11 +341,11 @@ Move iterativeDeepening(Position& pos, const SearchMoves& searchMoves, Move& pon
     beginSelectiveDepth();
     if (announceProgress()) sendOutput("info depth " + std::to_string(i) + "\n");
 
-    // Aspiration window around the last value.
-    if (Search.multiPV == 1 && i >= 5) {
+    // Aspiration window around the last value, as wide as its recent swing.
+    if (Search.multiPV == 1 && i >= AspirationIteration) {
       delta = std::abs(V[i - 1] - V[i - 2]) + std::abs(V[i - 2] - V[i - 3]) / 2;
-      delta = std::clamp(delta, 16, 24);
-      delta = (delta + 7) / 8 * 8;
+      delta = std::clamp(delta, AspirationMinDelta, AspirationMaxDelta);
+      delta = (delta + AspirationStep - 1) / AspirationStep * AspirationStep;
       if (std::abs(V[i - 1]) < ValueKnownWin) {
         alpha = std::max(V[i - 1] - delta, -ValueInfinite);
         beta = std::min(V[i - 1] + delta, ValueInfinite);
@@ -362,8 +370,7 @@ Move iterativeDeepening(Position& pos, const SearchMoves& searchMoves, Move& pon
         sendOutput(infoLine(Search.rootMoves[0], i, alpha, beta, 0) + "\n");
       Value stable = Search.stableScore.load(std::memory_order_relaxed);
       if (stable != ValueNone && std::abs(value - V[i - 1]) == 1) value = V[i - 1];
-      if (i >= 26 && Search.persistentScore.load(std::memory_order_relaxed) == 0 &&
-          std::abs(value) >= 396 && std::abs(value - V[20]) > 16)
+      if (Search.persistentScore.load(std::memory_order_relaxed) == 0 && isPersistent(i, value, V))
         Search.persistentScore.store(value, std::memory_order_relaxed);
       if (alpha < value && value < beta) break;
       if (value <= alpha) {
@@ -394,7 +401,7 @@ Move iterativeDeepening(Position& pos, const SearchMoves& searchMoves, Move& pon
     // Easy move: far better than the alternatives at iteration 1 and kept since.
     if (i == 1)
       easyMove = Search.rootMoves.size() == 1 ||
-                         Search.rootMoves[0].score > Search.rootMoves[1].score + 512
+                         Search.rootMoves[0].score > Search.rootMoves[1].score + EasyMoveMargin
                      ? bestMove
                      : NoMove;
     else if (easyMove != bestMove)
@@ -405,18 +412,23 @@ Move iterativeDeepening(Position& pos, const SearchMoves& searchMoves, Move& pon
     if (clockControlled()) {
       const int64_t elapsed = elapsedMs();
       const uint64_t nodes = searchedNodes();
-      if (i > 4 && std::abs(value) >= ValueMateInMaxPly && std::abs(V[i - 1]) >= ValueMateInMaxPly &&
-          std::abs(V[i - 1]) < std::abs(value))
+      // A mate found, and found shorter by the next iteration.
+      if (i > MateStopIteration && std::abs(value) >= ValueMateInMaxPly &&
+          std::abs(V[i - 1]) >= ValueMateInMaxPly && std::abs(V[i - 1]) < std::abs(value))
         requestStop(true);
-      if (i > 6 && easyMove == bestMove) {
+      // An easy move whose subtree takes nearly all the nodes.
+      if (i > EasyMoveIteration && easyMove == bestMove) {
         const int64_t target = Search.budget.targetTime();
         if (Search.rootMoves.size() == 1 ||
-            (nodes * 85 / 100 < Search.rootMoves[0].nodes && elapsed > target / 16) ||
-            (nodes * 98 / 100 < Search.rootMoves[0].nodes && elapsed > target / 32))
+            (nodes * EasyMoveShare / 100 < Search.rootMoves[0].nodes && elapsed > target / 16) ||
+            (nodes * EasyMoveShareLate / 100 < Search.rootMoves[0].nodes && elapsed > target / 32))
           requestStop(true);
       }
-      if (i >= 5 && i <= 49) Search.budget.noteInstability(C[i], C[i - 1]);
-      if (elapsed > int64_t(Search.budget.targetTime()) * 62 / 100) requestStop(true);
+      if (i >= InstabilityFirstIteration && i <= InstabilityLastIteration)
+        Search.budget.noteInstability(C[i], C[i - 1]);
+      // Too little time left for another iteration.
+      if (elapsed > int64_t(Search.budget.targetTime()) * NewIterationShare / 100)
+        requestStop(true);
       if (isStopRequested()) {
         if (!Search.limits.ponder) break;
         // Pondering: keep searching, stop at "ponderhit".

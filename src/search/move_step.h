@@ -14,6 +14,7 @@
 #include "board/check.h"
 #include "movegen/history.h"
 #include "search/search.h"
+#include "search/tuning.h"
 
 // What a move loop fixes before its first move, and each step reads. The
 // constructor takes what every loop has; each loop then sets its own.
@@ -91,26 +92,28 @@ template <NodeKind Kind>
   Depth ext = moveExtension(pos, Kind, x, captureOrPromotion, givesCheck, dangerous);
 
   // A king walking into squares it has not reached before in the endgame,
-  // unless it walked last move too: such walks decide pawn endings.
+  // unless the other king has just moved: such walks decide endings.
   const Value ours = pos.nonPawnMaterial(us), theirs = pos.nonPawnMaterial(them);
   const Move p1 = (ss - 1)->currentMove;
   if (moverType == King && ss->eval < beta && ours < PieceValueMg[Queen] &&
       theirs < QueenAndRookMaterial && (p1 == NullMove || !madeByKing(pos, p1)) &&
       kingEntersNewZone(pos, us, x)) {
     dangerous = true;
-    ext = pvMove ? 2 : 1;
+    ext = pvMove ? OnePly : OnePly / 2;
   }
-  // A safe check while defending an ending that looks lost when iterative
-  // deepening keeps seeing a large score: the defence is often a perpetual.
-  if (f.persistent != 0 && depth + (ss - 1)->reduction >= 40 && ext < 2 && givesCheck &&
-      ours <= 1672 && theirs - ours >= PieceValueMg[Knight] && pos.seeSign(x) >= 0)
-    ext = 2;
+  // A safe check of a side defending a lost-looking ending, while the root
+  // has long seen a large score: its checks are what may still save it.
+  if (f.persistent != 0 && depth + (ss - 1)->reduction >= PersistentProbeDepth && ext < OnePly &&
+      givesCheck && ours <= LostEndingDefence && theirs - ours >= PieceValueMg[Knight] &&
+      pos.seeSign(x) >= 0)
+    ext = OnePly;
 
   // Singular extension: the transposition move is extended when every other
-  // move falls well short of its value, searched at half depth without it.
-  // A quiet pawn or king move, or a quiet check, is tested against all moves
-  // of its piece type left out.
-  if (f.singular && x == f.singular->move && ext < 2) {
+  // move falls well short of its value, searched at half depth without it,
+  // and loses half a ply when another move elsewhere holds as well with much
+  // material left. A quiet pawn or king move, or a quiet check, is tested
+  // against all moves of its piece type left out.
+  if (f.singular && x == f.singular->move && ext < OnePly) {
     const Value tv = fromStoredValue(f.singular->value, ss->ply);
     if (std::abs(tv) < ValueKnownWin) {
       const Value rbeta = tv - depth;
@@ -124,11 +127,11 @@ template <NodeKind Kind>
       ss->skipNullMove = false;
       ss->excludedMove = NoMove;
       if (v < rbeta)
-        ext = 2;
+        ext = OnePly;
       else {
         const Move other = ss->currentMove;
         if (moveFrom(other) != from && moveTo(other) != to && theirs >= QueenAndRookMaterial)
-          ext = -1;
+          ext = -OnePly / 2;
       }
     }
   }
@@ -153,7 +156,7 @@ template <NodeKind Kind>
       const Value fv = futilityMargin(predictedDepth, moveCount) +
                        History.gainOf(pos.pieceOn(from), to) + f.futilityBase;
       if (fv < beta) return {false, captureOrPromotion, fv};
-      if (predictedDepth < 4 && pos.seeSign(x) < 0)
+      if (predictedDepth < SeePruningDepth && pos.seeSign(x) < 0)
         return {false, captureOrPromotion, -ValueInfinite};
     }
   }
@@ -166,7 +169,8 @@ template <NodeKind Kind>
   // that beat alpha.
   Value v = -ValueInfinite;
   bool fullSearch = !pvMove;
-  if (depth >= 6 && !pvMove && !captureOrPromotion && !dangerous && !castling && !isKiller) {
+  if (depth >= LmrMinDepth && !pvMove && !captureOrPromotion && !dangerous && !castling &&
+      !isKiller) {
     const Depth R = reductionFor(Kind, depth, moveCount);
     const Value a = currentAlpha();
     ss->reduction = R;

@@ -8,6 +8,7 @@
 #include "movegen/validity.h"
 #include "search/node_count.h"
 #include "search/search.h"
+#include "search/tuning.h"
 
 bool hasNoLegalMove(const Position& pos) {
   ScoredMove moves[MaxMoves];
@@ -103,7 +104,7 @@ Value quiescence(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
     }
     if (PvNode && bestValue > alpha) alpha = bestValue;
     if (!PvNode) {
-      futilityBase = ss->eval + ss->evalMargin + 128;
+      futilityBase = ss->eval + ss->evalMargin + QsDeltaMargin;
       enoughMaterial = pos.nonPawnMaterial(pos.sideToMove()) > PieceValueMg[Rook];
     }
   }
@@ -148,7 +149,7 @@ Value quiescence(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
       if (!inCheck && givesCheck && x != ttMove && x != ss->mateKiller &&
           (ss - 1)->currentMove != NullMove &&
           ((moveKind(x) == MoveNormal && pos.isEmpty(moveTo(x))) || moveKind(x) == MoveCastling) &&
-          ss->eval + 33 < beta && !usefulCheck(pos, x, futilityBase, beta))
+          ss->eval + QsCheckMargin < beta && !usefulCheck(pos, x, futilityBase, beta))
         continue;
     }
 

@@ -12,6 +12,7 @@
 #include "search/node_count.h"
 #include "search/quiescence.h"
 #include "search/threads.h"
+#include "search/tuning.h"
 
 namespace {
 
@@ -153,21 +154,26 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
   const Value theirMaterial = pos.nonPawnMaterial(them);
   const bool weHaveQueen = pos.pieceCount(us, Queen) != 0;
 
-  // Step 8. Razoring (NonPV)
-  if (!PvNode && depth < 8 && !inCheck && refined + 512 + 16 * depth < beta && ttMove == NoMove &&
-      !excludedMove && std::abs(beta) < ValueMateInMaxPly && !pos.pawnOnSeventh(us)) {
-    Value rbeta = beta - (512 + 16 * depth);
+  // Step 8. Razoring (NonPV). Near the horizon a node far below beta is
+  // settled by the quiescence search, unless a pawn is about to promote.
+  if (!PvNode && depth < RazorDepth && !inCheck && refined + razorMargin(depth) < beta &&
+      ttMove == NoMove && !excludedMove && std::abs(beta) < ValueMateInMaxPly &&
+      !pos.pawnOnSeventh(us)) {
+    Value rbeta = beta - razorMargin(depth);
     Value v = quiescence<NonPV>(th, pos, ss, rbeta - 1, rbeta, DepthZero);
     if (v < rbeta) return v;
   }
 
-  // Step 9. Static null-move pruning (NonPV)
-  if (!PvNode && !ss->skipNullMove && depth < 8 && !inCheck &&
+  // Step 9. Static null-move pruning (NonPV): so far above beta that the
+  // futility margin of the plies left cannot bring it down.
+  if (!PvNode && !ss->skipNullMove && depth < StaticNullDepth && !inCheck &&
       refined - futilityMargin(depth, 0) >= beta && std::abs(beta) < ValueMateInMaxPly &&
       ourMaterial)
     return refined - futilityMargin(depth, 0);
 
-  // Step 10. Score estimate
+  // Step 10. Score estimate for the probes below: the lower of this node's
+  // static value and the parent's seen from here; in check the parent's, or
+  // the lowest value of all after a capture.
   Value estimate;
   if (inCheck)
     estimate = pos.capturedType() != NoPieceType ? -ValueNone : -(ss - 1)->eval;
@@ -176,14 +182,16 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
     if ((ss - 1)->eval != ValueNone && -(ss - 1)->eval < estimate) estimate = -(ss - 1)->eval;
   }
 
-  // Step 11. Persistent-score probe
+  // Step 11. Persistent-score probe: the losing side of a root score that
+  // has stayed large searches a fortress-like node again against a lower
+  // target; a fortress that holds is worth the persistent score.
   const Value persistent = Search.persistentScore.load(std::memory_order_relaxed);
   if (persistent != 0) {
     Depth fullDepth = depth + (ss - 1)->reduction;
-    if (fullDepth >= 40 && estimate + 250 < alpha && alpha < -std::abs(persistent) &&
-        !excludedMove && estimate > -15000 && fortressTest(pos, us)) {
-      Value t = pos.pieceCount(us, Pawn) ? estimate + estimate / 6 + 4 * (30 - fullDepth)
-                                         : estimate - depth;
+    if (fullDepth >= PersistentProbeDepth && estimate + PersistentProbeGap < alpha &&
+        alpha < -std::abs(persistent) && !excludedMove && estimate > -ValueKnownWin &&
+        fortressTest(pos, us)) {
+      Value t = persistentProbeTarget(estimate, fullDepth, pos.pieceCount(us, Pawn) != 0, depth);
       Value v = PvNode ? searchOrQuiesce<PV>(th, pos, ss, t, beta, fullDepth)
                        : searchOrQuiesce<NonPV>(th, pos, ss, t, t + 1, fullDepth);
       if (v <= t) return v;
@@ -191,14 +199,17 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
     }
   }
 
-  // Step 12. Null-move search with verification, ProbCut and threat tests (NonPV)
-  if (!PvNode && !ss->skipNullMove && depth > 2 && !inCheck && refined >= beta) {
+  // Step 12. Null-move search with verification, ProbCut and threat tests
+  // (NonPV). Passing the move and still failing high proves a cutoff cheaply,
+  // except in zugzwang, which the verifications look for; a failing null move
+  // names the opponent's threat.
+  if (!PvNode && !ss->skipNullMove && depth > NullMoveMinDepth && !inCheck && refined >= beta) {
     bool drawHeld = Search.drawInWindow.load(std::memory_order_relaxed) && beta == 0 &&
                     ss->eval >= 0 && theirMaterial < ourMaterial &&
                     !(weHaveQueen && ourMaterial >= QueenAndRookMaterial);
     if (!drawHeld && std::abs(beta) < ValueMateInMaxPly && ourMaterial) {
       ss->currentMove = NullMove;
-      Depth R = depth / 4 + 6 + (refined - PieceValueMg[Pawn] > beta ? 2 : 0);
+      Depth R = nullMoveReduction(depth, refined - PieceValueMg[Pawn] > beta);
       PositionState st;
       pos.doNullMove(st);
       TT.prefetch(pos.key());
@@ -209,13 +220,12 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
 
       if (nullValue >= beta) {
         if (nullValue >= ValueMateInMaxPly) nullValue = beta;
-        if (depth < 16) return nullValue;
+        if (depth < NullVerifyDepth) return nullValue;
 
         // First verification: the same node without a null move.
         Value vbeta = beta;
-        Value margin = std::abs(beta) / 2 - 100 > 250 ? std::abs(beta) / 2 - 100 : 250;
-        if (ss->eval - margin > beta && pos.state()->pliesFromNull >= ply - 1)
-          vbeta = std::min(beta + depth * depth / 4, ss->eval - 149);
+        if (ss->eval - verifyMargin(beta) > beta && pos.state()->pliesFromNull >= ply - 1)
+          vbeta = std::min(beta + depth * depth / 4, ss->eval - VerifyEvalGap);
         ss->skipNullMove = true;
         Value v = searchOrQuiesce<NonPV>(th, pos, ss, vbeta - 1, vbeta, depth - R);
         ss->skipNullMove = false;
@@ -228,7 +238,7 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
             Move exclusion = isPawnMove(pos, b) ? pieceTypeExclusion(Pawn) : b;
             ss->excludedMove = exclusion;
             vbeta -= depth;
-            v = searchOrQuiesce<NonPV>(th, pos, ss, vbeta - 1, vbeta, depth / 2 - 4);
+            v = searchOrQuiesce<NonPV>(th, pos, ss, vbeta - 1, vbeta, secondVerifyDepth(depth));
             ss->skipNullMove = false;
             if (v < vbeta && exclusion == pieceTypeExclusion(Pawn)) {
               ss->threatFlag = true;
@@ -243,8 +253,9 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
         threatMove = (ss + 1)->currentMove;
 
         // ProbCut: a capture that beats beta by a margin at a reduced depth.
-        if (depth < 16) {
-          Value pbeta = std::max(beta + 200, std::min(ss->eval + 100, 15000));
+        if (depth < ProbCutMaxDepth) {
+          Value pbeta =
+              std::max(beta + ProbCutMargin, std::min(ss->eval + ProbCutEvalMargin, ValueKnownWin));
           MoveSelector captures(pos, ttMove != NoMove && pos.isCaptureOrPromotion(ttMove) ? ttMove : NoMove,
                                 DepthQsNoChecks);
           CheckContext ci(pos);
@@ -254,7 +265,8 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
             ss->currentMove = x;
             PositionState cst;
             makeMove(th, pos, x, cst, ci, pos.givesCheck(x, ci));
-            Value v = -searchOrQuiesce<NonPV>(th, pos, ss + 1, -pbeta, -pbeta + 1, depth - 8);
+            Value v = -searchOrQuiesce<NonPV>(th, pos, ss + 1, -pbeta, -pbeta + 1,
+                                              depth - ProbCutReduction);
             pos.undoMove(x);
             if (v >= pbeta) return v;
           }
@@ -266,7 +278,7 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
           ss->threatFlag = true;
           if ((ss - 1)->reduction != 0) return alpha;
         }
-        if (depth < 10 && (ss - 1)->reduction != 0 && threatMove != NoMove &&
+        if (depth < ConnectedThreatDepth && (ss - 1)->reduction != 0 && threatMove != NoMove &&
             movesConnected(pos, p1, threatMove)) {
           ss->threatFlag = true;
           return alpha;
@@ -275,13 +287,14 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
     }
   }
 
-  // Step 13. Internal iterative deepening
+  // Step 13. Internal iterative deepening: a node without a move to try
+  // first finds one with a shallower search; the result is not stored.
   if (ttMove == NoMove) {
-    bool run = PvNode ? depth >= 10
-                      : depth >= 16 && (beta == 0 || ss->threatFlag ||
-                                        (!inCheck && ss->eval + 256 >= beta));
+    bool run = PvNode ? depth >= IidPvDepth
+                      : depth >= IidNonPvDepth && (beta == 0 || ss->threatFlag ||
+                                                   (!inCheck && ss->eval + IidEvalMargin >= beta));
     if (run) {
-      Depth iidDepth = PvNode ? depth - 4 : depth / 2;
+      Depth iidDepth = PvNode ? depth - IidPvReduction : depth / 2;
       ss->skipNullMove = true;
       Value v = PvNode ? searchOrQuiesce<PV>(th, pos, ss, alpha, beta, iidDepth)
                        : searchOrQuiesce<NonPV>(th, pos, ss, alpha, beta, iidDepth);
@@ -299,11 +312,12 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
     }
   }
 
-  // Step 14. Stable-score probe
+  // Step 14. Stable-score probe: a deep node whose window holds the root's
+  // long-stable score decides at once by a half-depth search (tuning.h).
   const Value stable = Search.stableScore.load(std::memory_order_relaxed);
-  if (depth >= 60 && estimate - 650 > beta && alpha < -stable && -stable <= beta &&
-      beta <= alpha + 32 && !excludedMove) {
-    Value d = std::min(std::max(estimate, Value(-396)) - depth, 0);
+  if (depth >= StableProbeDepth && estimate - StableProbeGap > beta && alpha < -stable &&
+      -stable <= beta && beta <= alpha + StableProbeWindow && !excludedMove) {
+    Value d = std::min(std::max(estimate, -LargeScore) - depth, 0);
     ss->skipNullMove = true;
     Value v = searchOrQuiesce<NonPV>(th, pos, ss, d - 1, d, depth / 2);
     ss->skipNullMove = false;
@@ -314,17 +328,20 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
       ss->skipNullMove = false;
       if (v < d && v > -stable) return -stable - 1;
     }
-    if (beta - alpha < 32) return v;
+    if (beta - alpha < StableProbeWindow) return v;
   }
 
-  // Step 15. Lone-holding-move test (NonPV)
-  if (!PvNode && Search.drawInWindow.load(std::memory_order_relaxed) && depth >= 16 && beta == 0 &&
-      ss->eval >= 0 && !(ourMaterial >= QueenAndRookMaterial && weHaveQueen) &&
+  // Step 15. Lone-holding-move test (NonPV): when only the transposition
+  // move seems to hold a draw the side ahead in material defends, the node
+  // is marked (threatFlag) so that it is searched with care; the moves
+  // skipped below are those that cannot be a second way to hold.
+  if (!PvNode && Search.drawInWindow.load(std::memory_order_relaxed) && depth >= LoneHoldingDepth &&
+      beta == 0 && ss->eval >= 0 && !(ourMaterial >= QueenAndRookMaterial && weHaveQueen) &&
       theirMaterial < ourMaterial && !ss->skipNullMove && !ss->threatFlag && found &&
       e.move != NoMove && e.value >= 0 && (e.bound & BOUND_LOWER)) {
     const Move holding = e.move;
-    Depth rd = depth - depth / 4 - 8;
-    if (isPawnMove(pos, holding) && pos.seeSign(holding) < 0) rd = depth - 2;
+    Depth rd = loneHoldingDepth(depth);
+    if (isPawnMove(pos, holding) && pos.seeSign(holding) < 0) rd = depth - OnePly;
     MoveSelector picker(pos, NoMove, ss->mateKiller, ss->killers);
     CheckContext ci(pos);
     const PositionState* fourBack = stateBack(pos, 4);
@@ -350,7 +367,7 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
         Piece last = pos.pieceOn(moveTo(p1));
         PieceType lastType = typeOf(last);
         if (last != NoPiece && lastType >= Pawn && lastType <= Rook &&
-            PieceValueMg[lastType] + 600 < PieceValueMg[moverType] &&
+            PieceValueMg[lastType] + LoneHoldingAttackerGap < PieceValueMg[moverType] &&
             (pos.attacksFrom(last, moveTo(p1), pos.pieces()) & SquareMask[from]))
           continue;
       }
@@ -375,9 +392,9 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
   // Step 16. Move-loop preparation
   MoveSelector picker(pos, ttMove, ss->mateKiller, ss->killers);
   CheckContext ci(pos);
-  const bool singularNode = depth >= (PvNode ? 12 : 16) && found && e.move != NoMove &&
-                            !excludedMove && (e.bound & BOUND_LOWER) &&
-                            (e.depth >= depth - 6 || ss->threatFlag);
+  const bool singularNode = depth >= (PvNode ? SingularDepthPv : SingularDepthNonPv) && found &&
+                            e.move != NoMove && !excludedMove && (e.bound & BOUND_LOWER) &&
+                            (e.depth >= depth - SingularEntryLag || ss->threatFlag);
   Move quiets[MaxMoves];
   int quietCount = 0;
   Move childPv[PvNode ? MaxPly + 2 : 1];

@@ -9,6 +9,7 @@
 #include "search/plystate.h"
 #include "search/tables.h"
 #include "search/tt.h"
+#include "search/tuning.h"
 
 // Preconditions: alpha < beta, beta == alpha + 1 for NonPV, depth >= OnePly;
 // the move that led here is in (ss - 1)->currentMove and a PV node's ss->pv
@@ -64,8 +65,6 @@ inline bool madeByKing(const Position& pos, Move m) {
 inline bool isPawnMove(const Position& pos, Move m) {
   return typeOf(pos.pieceOn(moveFrom(m))) == Pawn;
 }
-
-constexpr Value QueenAndRookMaterial = 3791;  // a queen, a rook and a little more
 
 // Makes a move of the search and counts it as a node of the thread. The
 // child's evaluation entries start loading first; its transposition entry

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "search/tuning.h"
+
 int8_t ReductionTable[2][64][64];
 int32_t FutilityMarginTable[16][64];
 int32_t FutilityMoveCountTable[32];
@@ -11,17 +13,19 @@ void initSearchTables() {
   for (int hd = 1; hd < 64; ++hd)
     for (int mc = 1; mc < 64; ++mc) {
       double x = std::log(double(hd)) * std::log(double(mc));
-      double pvRed = x / 3.0;
-      double nonPvRed = 0.33 + x / 2.25;
+      double pvRed = x / LmrPvDivisor;
+      double nonPvRed = LmrNonPvBase + x / LmrNonPvDivisor;
       ReductionTable[PV][hd][mc] = int8_t(pvRed >= 1.0 ? std::floor(2.0 * pvRed) : 0);
       ReductionTable[NonPV][hd][mc] = int8_t(nonPvRed >= 1.0 ? std::floor(2.0 * nonPvRed) : 0);
     }
   for (int d = 1; d < 16; ++d) {
     double g = d * d * 0.5;
     int k = int(std::log(g) / std::log(2.0) + 1.001);
-    for (int mc = 0; mc < 64; ++mc) FutilityMarginTable[d][mc] = 112 * k + 45 - 8 * mc;
+    for (int mc = 0; mc < 64; ++mc)
+      FutilityMarginTable[d][mc] = FutilityStep * k + FutilityBase - FutilityPerMove * mc;
   }
-  for (int d = 0; d < 32; ++d) FutilityMoveCountTable[d] = int(3.001 + 0.25 * d * d);
+  for (int d = 0; d < 32; ++d)
+    FutilityMoveCountTable[d] = int(MoveCountBase + MoveCountPerDepthSquared * d * d);
 }
 
 bool entryCutsOff(const TranspositionEntry& e, Depth depth, Value beta, int ply) {
@@ -52,7 +56,7 @@ Depth moveExtension(const Position& pos, NodeKind kind, Move m, bool captureOrPr
   dangerous = givesCheck;
   Depth ext = 0;
 
-  if (givesCheck && pos.nonPawnMaterial(us) >= 3791 && pos.pieceCount(us, Queen) &&
+  if (givesCheck && pos.nonPawnMaterial(us) >= QueenAndRookMaterial && pos.pieceCount(us, Queen) &&
       pos.seeSign(m) >= 0)
     ext = CheckExtension[kind];
 
@@ -89,7 +93,7 @@ bool fortressTest(const Position& pos, Color c) {
       pos.pieceCount(Black, Bishop) == 1 &&
       squareColor(pos.pieceList(White, Bishop)[0]) != squareColor(pos.pieceList(Black, Bishop)[0]))
     return true;
-  if (pos.nonPawnMaterial(c) + 396 > pos.nonPawnMaterial(them)) return false;
+  if (pos.nonPawnMaterial(c) + FortressDeficit > pos.nonPawnMaterial(them)) return false;
 
   Bitboard whitePawns = pos.pieces(White, Pawn);
   Bitboard blackPawns = pos.pieces(Black, Pawn);

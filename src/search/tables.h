@@ -4,12 +4,14 @@
 
 #include "board/position.h"
 #include "search/tt.h"
+#include "search/tuning.h"
 
 enum NodeKind { NonPV = 0, PV = 1 };
 
 extern int8_t ReductionTable[2][64][64];
 extern int32_t FutilityMarginTable[16][64];
 extern int32_t FutilityMoveCountTable[32];
+static_assert(FutilityMaxDepth <= 16 && MoveCountMaxDepth <= 32, "the tables end there");
 
 void initSearchTables();
 
@@ -17,11 +19,11 @@ inline Depth reductionFor(NodeKind kind, Depth depth, int moveNumber) {
   return ReductionTable[kind][depth / 2 < 63 ? depth / 2 : 63][moveNumber < 63 ? moveNumber : 63];
 }
 inline Value futilityMargin(Depth depth, int moveNumber) {
-  if (depth >= 14) return 2 * ValueInfinite;
+  if (depth >= FutilityMaxDepth) return 2 * ValueInfinite;
   return FutilityMarginTable[depth > 1 ? depth : 1][moveNumber < 63 ? moveNumber : 63];
 }
 inline int futilityMoveCount(Depth depth) {
-  return depth >= 32 ? 256 : FutilityMoveCountTable[depth > 0 ? depth : 0];
+  return depth >= MoveCountMaxDepth ? MaxMoves : FutilityMoveCountTable[depth > 0 ? depth : 0];
 }
 
 // Mate values are stored relative to the node, not the root.

@@ -1,0 +1,205 @@
+// The search's tuning numbers, each with what it trades. Depths are in half
+// plies (OnePly = 2), values in the evaluation's units (a pawn is 198),
+// iterations are those of iterative deepening.
+#pragma once
+
+#include "board/types.h"
+
+// Material thresholds of several rules: a queen, a rook and a little more
+// means a middlegame is still on the board.
+constexpr Value QueenAndRookMaterial = 3791;
+
+// Two pawns: a root score this large decides the game for the probes of the
+// node search (and for the stable probe's bound).
+constexpr Value LargeScore = 396;
+// A side two pawns' worth of pieces behind can hold a fortress only in the
+// cases fortressTest knows; one nearer level is left to the search.
+constexpr Value FortressDeficit = 396;
+
+// --- The node search before the move loop ---
+
+// Razoring: near the horizon, a node whose refined value lies this far below
+// beta is settled by a quiescence search. A wider margin razors less and
+// misses fewer quiet resources.
+constexpr Depth RazorDepth = 4 * OnePly;  // below this depth only
+constexpr Value razorMargin(Depth depth) { return 512 + 16 * depth; }
+
+// Static null-move pruning: below this depth a value that stays above beta
+// after the futility margin of the depth is trusted without a search.
+constexpr Depth StaticNullDepth = 4 * OnePly;
+
+// The persistent-score probe: a side long seen losing by much at the root,
+// far below alpha at a deep node that looks like a fortress, searches the
+// node again against a lower target; a fortress that holds is worth the
+// persistent score. Deep nodes only (counted without the parent's
+// reduction), where the extra search is small beside the tree below.
+constexpr Depth PersistentProbeDepth = 20 * OnePly;
+constexpr Value PersistentProbeGap = 250;  // estimate this far below alpha
+// The target lies below the estimate by a sixth of it and more the deeper
+// the node (with pawns), or by the depth (without).
+constexpr Value persistentProbeTarget(Value estimate, Depth fullDepth, bool pawns, Depth depth) {
+  return pawns ? estimate + estimate / 6 + 4 * (15 * OnePly - fullDepth) : estimate - depth;
+}
+
+// The null-move search: from above one ply, reduced by three plies and an
+// eighth of the depth, a ply more when the value is a pawn above beta.
+// Larger reductions find refutations cheaper and miss more threats.
+constexpr Depth NullMoveMinDepth = OnePly;  // tried above this depth
+constexpr Depth nullMoveReduction(Depth depth, bool farAboveBeta) {
+  return depth / 4 + 3 * OnePly + (farAboveBeta ? OnePly : 0);
+}
+// Below this depth a null-move cutoff is trusted; from it on the node is
+// searched again without the null move, against zugzwang.
+constexpr Depth NullVerifyDepth = 8 * OnePly;
+// A static value this far above beta (half of beta's size less 100, at
+// least 250) raises the verification bound towards the value, less
+// VerifyEvalGap: a large advantage must be shown, not a narrow one.
+constexpr Value verifyMargin(Value beta) {
+  const Value half = (beta < 0 ? -beta : beta) / 2 - 100;
+  return half > 250 ? half : 250;
+}
+constexpr Value VerifyEvalGap = 149;
+// The second verification, without the best move's piece type or move, at
+// half depth less two plies.
+constexpr Depth secondVerifyDepth(Depth depth) { return depth / 2 - 2 * OnePly; }
+
+// ProbCut, after a failed null move below this depth: a capture that beats
+// beta by ProbCutMargin (the static value and ProbCutEvalMargin, if more) at
+// ProbCutReduction less is taken as a cutoff.
+constexpr Depth ProbCutMaxDepth = 8 * OnePly;
+constexpr Value ProbCutMargin = 200;
+constexpr Value ProbCutEvalMargin = 100;
+constexpr Depth ProbCutReduction = 4 * OnePly;
+
+// A threat connected with the opponent's last move makes a reduced parent
+// search again at full depth; only near the horizon, where reductions miss
+// such tactics most.
+constexpr Depth ConnectedThreatDepth = 5 * OnePly;
+
+// Internal iterative deepening: a node without a transposition move finds one
+// with a shallower search first. PV nodes from IidPvDepth, two plies less;
+// NonPV nodes from IidNonPvDepth at half depth, and only where a cutoff is
+// likely (the static value within IidEvalMargin of beta) or something is
+// at stake.
+constexpr Depth IidPvDepth = 5 * OnePly;
+constexpr Depth IidPvReduction = 2 * OnePly;
+constexpr Depth IidNonPvDepth = 8 * OnePly;
+constexpr Value IidEvalMargin = 256;
+
+// The stable-score probe: at very deep nodes whose window holds the root's
+// long-stable large score (negated) while the estimate stands far above
+// beta, a half-depth search against a bound at or below zero (never below
+// -LargeScore) decides at once; a value between the bound and the stable
+// score returns the mark just beyond it, which a PV parent does not count
+// as a score. Deep nodes do not spend full searches re-deriving a score
+// the root has long known.
+constexpr Depth StableProbeDepth = 30 * OnePly;
+constexpr Value StableProbeGap = 650;    // estimate this far above beta
+constexpr Value StableProbeWindow = 32;  // windows at most this wide
+
+// The lone-holding-move test: at a drawn-looking NonPV node deep enough,
+// every move other than the transposition move is tried at a reduced depth
+// for one that also holds the draw; if none does, the node is marked. The
+// reduction is four plies and a quarter of the depth; behind a losing pawn
+// move as the holding move, one ply only.
+constexpr Depth LoneHoldingDepth = 8 * OnePly;
+constexpr Depth loneHoldingDepth(Depth depth) { return depth - depth / 4 - 4 * OnePly; }
+// A move of a piece that the opponent's last mover attacks while worth this
+// much more than that mover is a forced answer, not a second holding move.
+constexpr Value LoneHoldingAttackerGap = 600;
+
+// --- The move loop ---
+
+// The singular extension tests the transposition move from these depths,
+// when its entry is at most SingularEntryLag shallower than the node.
+constexpr Depth SingularDepthPv = 6 * OnePly;
+constexpr Depth SingularDepthNonPv = 8 * OnePly;
+constexpr Depth SingularEntryLag = 3 * OnePly;
+
+// A safe check extends by a ply while defending a lost-looking ending with at
+// most two minor pieces' worth, a knight or more behind.
+constexpr Value LostEndingDefence = 1672;
+
+// Quiet moves whose reduced depth would be this small are pruned when they
+// lose material; late-move reduction starts at LmrMinDepth.
+constexpr Depth SeePruningDepth = 2 * OnePly;
+constexpr Depth LmrMinDepth = 3 * OnePly;
+
+// Futility pruning of quiet moves stops at FutilityMaxDepth and move-count
+// pruning at MoveCountMaxDepth: deeper, a wrong prune costs too much.
+constexpr Depth FutilityMaxDepth = 7 * OnePly;
+constexpr Depth MoveCountMaxDepth = 16 * OnePly;
+
+// The tables behind both, and behind late-move reductions (initSearchTables).
+// With x = ln(depth in plies) * ln(move number), a PV move is reduced by
+// x / LmrPvDivisor plies and a NonPV move by LmrNonPvBase + x / LmrNonPvDivisor,
+// in whole half plies and only from one ply on. The futility margin is
+// FutilityStep for every doubling of depth squared, plus FutilityBase, less
+// FutilityPerMove for each move tried; quiet moves are pruned after
+// MoveCountBase + MoveCountPerDepthSquared * depth squared moves.
+constexpr double LmrPvDivisor = 3.0;
+constexpr double LmrNonPvBase = 0.33;
+constexpr double LmrNonPvDivisor = 2.25;
+constexpr int FutilityStep = 112;
+constexpr int FutilityBase = 45;
+constexpr int FutilityPerMove = 8;
+constexpr double MoveCountBase = 3.001;
+constexpr double MoveCountPerDepthSquared = 0.25;
+
+// --- The quiescence search ---
+
+// Delta pruning: a capture whose victim cannot lift the static value, its
+// margin and QsDeltaMargin to beta is skipped.
+constexpr Value QsDeltaMargin = 128;
+// A quiet check of the first level is tried, threatening nothing, only when
+// the static value is within this of beta.
+constexpr Value QsCheckMargin = 33;
+
+// --- Iterative deepening and the decision to stop ---
+
+// From PersistentIteration on, a root score of at least LargeScore that has
+// moved more than ScoreDrift away from iteration PersistentReference's is
+// the persistent score; from StableIteration on, one that moved less over
+// the last StableSpan iterations is the stable score.
+constexpr Value ScoreDrift = 16;
+constexpr int PersistentIteration = 26;
+constexpr int PersistentReference = 20;
+constexpr int StableIteration = 36;
+constexpr int StableSpan = 10;
+
+// Aspiration windows from iteration AspirationIteration on: their half-width
+// is the last change of the root score and half the change before, kept
+// within these bounds and rounded up to a multiple of AspirationStep.
+// Narrower windows search less and fail more often.
+constexpr int AspirationIteration = 5;
+constexpr Value AspirationMinDelta = 16;
+constexpr Value AspirationMaxDelta = 24;
+constexpr Value AspirationStep = 8;
+
+// An easy move beats the second move by EasyMoveMargin at iteration 1 and
+// stays best; under a clock it is played after iteration EasyMoveIteration
+// once its subtree has taken most of the nodes: EasyMoveShare percent after
+// a sixteenth of the target time, EasyMoveShareLate percent after a
+// thirty-second.
+constexpr Value EasyMoveMargin = 512;
+constexpr int EasyMoveIteration = 6;
+constexpr int EasyMoveShare = 85;
+constexpr int EasyMoveShareLate = 98;
+// After iteration MateStopIteration, a mate score at two iterations in a row,
+// the later one shorter, stops the search: deeper iterations rarely find a
+// shorter mate still.
+constexpr int MateStopIteration = 4;
+// Best-move changes between these iterations buy extra time.
+constexpr int InstabilityFirstIteration = 5;
+constexpr int InstabilityLastIteration = 49;
+// An iteration seldom takes less than the iterations before it together, so
+// none starts after this share (percent) of the target time.
+constexpr int NewIterationShare = 62;
+
+// "info currmove" lines appear after this many milliseconds of a search.
+constexpr int CurrmoveDelayMs = 3000;
+
+// Skill: a line trailing the one before it by more than SkillLineGap ends the
+// choice; the random spread of the scores is at most SkillSpread.
+constexpr Value SkillLineGap = 512;
+constexpr Value SkillSpread = 198;
