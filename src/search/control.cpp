@@ -3,6 +3,7 @@
 #include <string>
 
 #include "search/time.h"
+#include "search/tuning.h"
 #include "shell/services.h"
 
 int32_t elapsedMs() {
@@ -17,19 +18,19 @@ void beginSearchControl(const GoLimits& limits) {
   Search.startTime = monotonicMs();
   Search.limits = limits;
   if (limits.maxNodes != 0)
-    Search.nodesBetweenPolls = limits.maxNodes < 30000 ? limits.maxNodes : 30000;
+    Search.nodesBetweenPolls = limits.maxNodes < PollPeriod ? limits.maxNodes : PollPeriod;
   else if (limits.moveTime > 0)
     // A fixed move time is kept to the millisecond: a strict interface
     // forfeits a move that comes late.
     Search.nodesBetweenPolls = MoveTimePollPeriod;
   else if (limits.time == 0)
-    Search.nodesBetweenPolls = 30000;
-  else if (limits.time < 1000)
-    Search.nodesBetweenPolls = 1000;
-  else if (limits.time < 5000)
-    Search.nodesBetweenPolls = 5000;
+    Search.nodesBetweenPolls = PollPeriod;
+  else if (limits.time < ShortClockMs)
+    Search.nodesBetweenPolls = ShortClockPollPeriod;
+  else if (limits.time < MediumClockMs)
+    Search.nodesBetweenPolls = MediumClockPollPeriod;
   else
-    Search.nodesBetweenPolls = 30000;
+    Search.nodesBetweenPolls = PollPeriod;
 }
 
 void pollSearch() {

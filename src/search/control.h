@@ -7,10 +7,6 @@
 
 #include "search/search_state.h"
 
-// Node searches between polls in a search of fixed move time: about a
-// millisecond at this engine's speed.
-constexpr int32_t MoveTimePollPeriod = 256;
-
 void beginSearchControl(const GoLimits& limits);
 // Every Search.nodesBetweenPolls main-thread nodes: input, clock and limits.
 void pollSearch();

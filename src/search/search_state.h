@@ -14,6 +14,7 @@
 #include "board/position.h"
 #include "search/limits.h"
 #include "search/time.h"
+#include "search/tuning.h"
 
 struct RootMoveInfo {
   uint64_t nodes = 0;              // spent below this move, over all iterations
@@ -49,7 +50,7 @@ struct SearchState {
   // a line of its own keeps the counting from evicting the values above
   // from the other threads' caches.
   alignas(64) int32_t nodesSincePoll = 0;
-  int32_t nodesBetweenPolls = 30000;
+  int32_t nodesBetweenPolls = PollPeriod;  // or fewer (beginSearchControl)
   int32_t lastInfoTime = 0;        // when the debug counters were last printed
   bool quitRequest = false;        // "quit" or the end of input came during the search
   bool stopOnPonderhit = false;    // the search wanted to stop while pondering

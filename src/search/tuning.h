@@ -196,6 +196,17 @@ constexpr int InstabilityLastIteration = 49;
 // none starts after this share (percent) of the target time.
 constexpr int NewIterationShare = 62;
 
+// The main thread looks at the input and the clock every PollPeriod of its
+// nodes, more often on a short clock or a fixed move time (about every
+// millisecond at this engine's speed), and never past a node limit: polls
+// cost time, and a late one overruns the clock.
+constexpr int32_t PollPeriod = 30000;
+constexpr int32_t ShortClockMs = 1000;
+constexpr int32_t ShortClockPollPeriod = 1000;
+constexpr int32_t MediumClockMs = 5000;
+constexpr int32_t MediumClockPollPeriod = 5000;
+constexpr int32_t MoveTimePollPeriod = 256;
+
 // "info currmove" lines appear after this many milliseconds of a search.
 constexpr int CurrmoveDelayMs = 3000;
 
