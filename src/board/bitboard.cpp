@@ -22,6 +22,10 @@ int RookOffset[64];
 int BishopOffset[64];
 Bitboard RookAttackTable[102400];
 Bitboard BishopAttackTable[5248];
+#ifdef __BMI2__
+Bitboard RookPextTable[102400];
+Bitboard BishopPextTable[5248];
+#endif
 uint8_t ByteBitCount[256];
 
 // Magic multipliers, rank by rank from a1.
@@ -105,22 +109,26 @@ Bitboard slide(Square s, const Direction* dirs, Bitboard blockers, bool mask) {
   return result;
 }
 
-void initMagics(Bitboard* table, int* offsets, Bitboard* masks, const uint64_t* magics,
-                const int* shifts, const Direction* dirs) {
+// The blocker subsets of a mask are visited in counting order (subtracting
+// the mask carries from one mask square into the next), so the j-th subset
+// has j as its PEXT index: its k-th lowest square is in exactly when bit k
+// of j is set.
+void initMagics(Bitboard* table, Bitboard* pextTable, int* offsets, Bitboard* masks,
+                const uint64_t* magics, const int* shifts, const Direction* dirs) {
   int index = 0;
   for (Square s = 0; s < 64; ++s) {
     offsets[s] = index;
-    masks[s] = slide(s, dirs, 0, true);
-    int n = 64 - shifts[s];
-    for (int j = 0; j < (1 << n); ++j) {
-      Bitboard blockers = 0, m = masks[s];
-      for (int k = 0; m; ++k) {
-        Square b = popLsb(m);
-        if (j & (1 << k)) blockers |= 1ULL << b;
-      }
-      table[index + ((blockers * magics[s]) >> shifts[s])] = slide(s, dirs, blockers, false);
-    }
-    index += 1 << n;
+    Bitboard mask = masks[s] = slide(s, dirs, 0, true);
+    Bitboard blockers = 0;
+    int j = 0;
+    do {
+      Bitboard attacks = slide(s, dirs, blockers, false);
+      table[index + ((blockers * magics[s]) >> shifts[s])] = attacks;
+      if (pextTable) pextTable[index + j] = attacks;
+      blockers = (blockers - mask) & mask;
+      ++j;
+    } while (blockers);
+    index += j;
   }
 }
 
@@ -174,8 +182,16 @@ void initBitboards() {
       }
     }
 
-  initMagics(RookAttackTable, RookOffset, RookMask, RookMagic, RookShift, RookDirections);
-  initMagics(BishopAttackTable, BishopOffset, BishopMask, BishopMagic, BishopShift,
+#ifdef __BMI2__
+  Bitboard* rookPext = RookPextTable;
+  Bitboard* bishopPext = BishopPextTable;
+#else
+  Bitboard* rookPext = nullptr;
+  Bitboard* bishopPext = nullptr;
+#endif
+  initMagics(RookAttackTable, rookPext, RookOffset, RookMask, RookMagic, RookShift,
+             RookDirections);
+  initMagics(BishopAttackTable, bishopPext, BishopOffset, BishopMask, BishopMagic, BishopShift,
              BishopDirections);
 
   for (Square s = 0; s < 64; ++s) {

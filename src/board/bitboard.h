@@ -1,8 +1,11 @@
-// Board geometry: masks, step attacks and magic slider attacks, all filled
-// once by initBitboards() and read-only afterwards.
+// Board geometry: masks, step attacks and slider attacks, all filled once by
+// initBitboards() and read-only afterwards.
 #pragma once
 
 #include <bit>
+#ifdef __BMI2__
+#include <immintrin.h>
+#endif
 
 #include "board/types.h"
 
@@ -32,6 +35,12 @@ extern int RookOffset[64];
 extern int BishopOffset[64];
 extern Bitboard RookAttackTable[102400];
 extern Bitboard BishopAttackTable[5248];
+#ifdef __BMI2__
+// Indexed by the occupancy bits under the mask, packed with PEXT: the same
+// blocks as the magic tables, in the order of the blocker subsets.
+extern Bitboard RookPextTable[102400];
+extern Bitboard BishopPextTable[5248];
+#endif
 extern uint8_t ByteBitCount[256];
 
 constexpr Bitboard FileABits = 0x0101010101010101ULL;
@@ -58,14 +67,34 @@ inline bool moreThanOne(Bitboard b) { return (b & (b - 1)) != 0; }
 
 constexpr int squareColor(Square s) { return (s + (s >> 3)) & 1; }
 
-inline Bitboard rookAttacks(Square s, Bitboard occupied) {
+// Magic multiplication works on every processor; where the build targets
+// BMI2, one PEXT instruction replaces the multiply and shift. Both give the
+// same attack sets, and both are compiled so that tests can compare them.
+inline Bitboard rookAttacksMagic(Square s, Bitboard occupied) {
   return RookAttackTable[RookOffset[s] +
                          (((occupied & RookMask[s]) * RookMagic[s]) >> RookShift[s])];
 }
-inline Bitboard bishopAttacks(Square s, Bitboard occupied) {
+inline Bitboard bishopAttacksMagic(Square s, Bitboard occupied) {
   return BishopAttackTable[BishopOffset[s] +
                            (((occupied & BishopMask[s]) * BishopMagic[s]) >> BishopShift[s])];
 }
+#ifdef __BMI2__
+inline Bitboard rookAttacksPext(Square s, Bitboard occupied) {
+  return RookPextTable[RookOffset[s] + _pext_u64(occupied, RookMask[s])];
+}
+inline Bitboard bishopAttacksPext(Square s, Bitboard occupied) {
+  return BishopPextTable[BishopOffset[s] + _pext_u64(occupied, BishopMask[s])];
+}
+inline Bitboard rookAttacks(Square s, Bitboard occupied) { return rookAttacksPext(s, occupied); }
+inline Bitboard bishopAttacks(Square s, Bitboard occupied) {
+  return bishopAttacksPext(s, occupied);
+}
+#else
+inline Bitboard rookAttacks(Square s, Bitboard occupied) { return rookAttacksMagic(s, occupied); }
+inline Bitboard bishopAttacks(Square s, Bitboard occupied) {
+  return bishopAttacksMagic(s, occupied);
+}
+#endif
 inline Bitboard queenAttacks(Square s, Bitboard occupied) {
   return rookAttacks(s, occupied) | bishopAttacks(s, occupied);
 }

@@ -35,7 +35,6 @@ void Position::doMove(Move m, PositionState& newState) {
 }
 
 void Position::doMove(Move m, PositionState& ns, const CheckContext& ci, bool givesCheck) {
-  ++nodes_;
   Key k = st_->key ^ ZobSide;
 
   ns.pawnKey = st_->pawnKey;

@@ -99,13 +99,13 @@ std::string timeText(int64_t ms) {
   return buf;
 }
 
-std::string prettyPv(Position& pos, int depth, Value score, int64_t timeMs, const Move* pv) {
+std::string prettyPv(Position& pos, int depth, Value score, int64_t timeMs, uint64_t nodes,
+                     const Move* pv) {
   char buf[64];
   std::string out;
   std::snprintf(buf, sizeof buf, "%2d%8s%8s", depth, logScoreText(score).c_str(),
                 timeText(timeMs).c_str());
   out += buf;
-  uint64_t nodes = pos.nodes();
   if (nodes < 1000000)
     std::snprintf(buf, sizeof buf, "%8llu  ", static_cast<unsigned long long>(nodes));
   else if (nodes < 1000000000)

@@ -14,4 +14,5 @@ std::string moveToSan(Position& pos, Move m);
 std::string logScoreText(Value v);
 std::string timeText(int64_t ms);
 // pv ends with NoMove; the position is returned unchanged.
-std::string prettyPv(Position& pos, int depth, Value score, int64_t timeMs, const Move* pv);
+std::string prettyPv(Position& pos, int depth, Value score, int64_t timeMs, uint64_t nodes,
+                     const Move* pv);

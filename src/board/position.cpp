@@ -73,7 +73,6 @@ void Position::clear() {
   chess960_ = false;
   startPly_ = 0;
   threadId_ = 0;
-  nodes_ = 0;
   st_ = &startState_;
 }
 
@@ -153,24 +152,30 @@ void Position::computeState() {
 // cannot be built from; the caller then discards the half-built object.
 bool Position::parseFen(const std::string& fen, bool chess960) {
   size_t i = 0;
-  int sq = A8;
-  // Piece placement. Every placement is bounds-checked, so no input can put
-  // a piece off the board, on an occupied square or past a piece list.
+  // Piece placement, rank 8 first. A rank of more than eight squares or a
+  // ninth rank is an error; '/' goes to file a of the next rank, so a short
+  // rank leaves its last squares empty instead of shifting the ones below.
+  int rank = Rank8, file = FileA;
   while (i < fen.size() && fen[i] != ' ') {
     char ch = fen[i++];
     Piece p = pieceFromLetter(ch);
     if (p != NoPiece) {
-      if (sq < 0 || sq > 63 || board_[sq] != NoPiece) return false;
+      if (file > FileH) return false;
+      Square sq = makeSquare(file++, rank);
+      if (board_[sq] != NoPiece) return false;
       if (pieceCount_[colorOf(p)][typeOf(p)] >= 16) return false;
-      putPiece(p, sq++);
+      putPiece(p, sq);
     } else if (ch >= '0' && ch <= '9') {
-      sq += ch - '0';
+      // Empty squares are one digit: "44" is no rank a FEN writer makes.
+      bool afterDigit = i >= 2 && fen[i - 2] >= '0' && fen[i - 2] <= '9';
+      file += ch - '0';
+      if (file > FileH + 1 || afterDigit) return false;
     } else if (ch == '/') {
-      sq -= 16;
+      if (--rank < Rank1) return false;
+      file = FileA;
     } else {
       return false;
     }
-    if (sq < -64 || sq > 128) return false;
   }
   if (i < fen.size()) ++i;  // the space
   if (i >= fen.size() || (fen[i] != 'w' && fen[i] != 'b')) return false;
@@ -276,7 +281,6 @@ void Position::copyPosition(const Position& src, int threadId) {
   startState_ = *src.st_;
   st_ = &startState_;
   threadId_ = threadId;
-  nodes_ = 0;
 }
 
 std::string Position::toFen() const {

@@ -127,9 +127,6 @@ class Position {
   void setStartPly(int ply) { startPly_ = ply; }
   int threadId() const { return threadId_; }
   void setThreadId(int id) { threadId_ = id; }
-  uint64_t nodes() const { return nodes_; }
-  void setNodes(uint64_t n) { nodes_ = n; }
-  void addNodes(uint64_t n) { nodes_ += n; }
 
   Piece movedPiece(Move m) const { return board_[moveFrom(m)]; }
   // A capture: the destination holds a piece (castling excluded) or en passant.
@@ -173,7 +170,6 @@ class Position {
   bool chess960_;
   int startPly_;
   int threadId_;
-  uint64_t nodes_;
   PositionState* st_;
 };
 

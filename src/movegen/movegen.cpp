@@ -116,6 +116,8 @@ ScoredMove* pieceMoves(const Position& pos, ScoredMove* list, Bitboard target, b
   return list;
 }
 
+// Both paths must be clear before any square is tested for attacks: the
+// emptiness test is a few ANDs, the attack test a full attackers look-up.
 ScoredMove* castlingMoves(const Position& pos, ScoredMove* list) {
   Color us = pos.sideToMove(), them = us ^ 1;
   Square k = pos.kingSquare(us);
@@ -126,17 +128,17 @@ ScoredMove* castlingMoves(const Position& pos, ScoredMove* list) {
     Square r = pos.castlingRookSquare(us, kingSide);
     Square kd = makeSquare(kingSide ? FileG : FileC, back);
     Square rd = makeSquare(kingSide ? FileF : FileD, back);
-    Bitboard allowed = SquareMask[k] | SquareMask[r];
-    bool ok = true;
-    for (Square s = std::min(k, kd); s <= std::max(k, kd) && ok; ++s)
-      ok = ((pos.pieces() & ~allowed & SquareMask[s]) == 0) &&
-           !(pos.attackersTo(s, pos.pieces()) & pos.pieces(them));
-    for (Square s = std::min(r, rd); s <= std::max(r, rd) && ok; ++s)
-      ok = (pos.pieces() & ~allowed & SquareMask[s]) == 0;
-    if (ok && !kingSide && fileOf(r) == FileB &&
+    Bitboard kingPath = BetweenMask[k][kd] | SquareMask[k] | SquareMask[kd];
+    Bitboard rookPath = BetweenMask[r][rd] | SquareMask[r] | SquareMask[rd];
+    Bitboard others = pos.pieces() & ~(SquareMask[k] | SquareMask[r]);
+    if ((kingPath | rookPath) & others) continue;
+    if (!kingSide && fileOf(r) == FileB &&
         (pos.pieces(them, Rook, Queen) & SquareMask[makeSquare(FileA, back)]))
-      ok = false;
-    if (ok) list = emit(list, makeCastling(k, r));
+      continue;
+    bool attacked = false;
+    for (Bitboard b = kingPath; b && !attacked;)
+      attacked = pos.attackersTo(popLsb(b), pos.pieces()) & pos.pieces(them);
+    if (!attacked) list = emit(list, makeCastling(k, r));
   }
   return list;
 }
@@ -253,7 +255,91 @@ ScoredMove* evasions(const Position& pos, ScoredMove* list) {
   return pieceMoves(pos, list, target, false);
 }
 
+// Pawn moves of a set of pawns to the allowed squares, a promotion counting
+// once for each piece it may become.
+template <Color Us>
+int pawnMoveCount(const Position& pos, Bitboard pawns, Bitboard allowed) {
+  using G = PawnGeometry<Us>;
+  Bitboard empty = ~pos.pieces(), enemies = pos.pieces(Us ^ 1);
+  Bitboard single = G::up(pawns) & empty;
+  Bitboard dbl = G::up(single & G::Rank3) & empty & allowed;
+  single &= allowed;
+  Bitboard right = G::right(pawns) & enemies & allowed;
+  Bitboard left = G::left(pawns) & enemies & allowed;
+  int n = popCount(single) + popCount(dbl) + popCount(right) + popCount(left);
+  if (pawns & G::Rank7) {
+    constexpr Bitboard LastRank = Us == White ? Rank8Bits : Rank1Bits;
+    n += 3 * (popCount(single & LastRank) + popCount(right & LastRank) +
+              popCount(left & LastRank));
+  }
+  return n;
+}
+
+// The squares a piece pinned to the king on k may move to: its line through
+// the king, neither end included. The two squares' empty-board attacks of the
+// line's kind meet only there.
+inline Bitboard pinLine(Square k, Square from) {
+  if (RookEmptyAttacks[k] & SquareMask[from]) return RookEmptyAttacks[k] & RookEmptyAttacks[from];
+  return BishopEmptyAttacks[k] & BishopEmptyAttacks[from];
+}
+
+template <Color Us>
+int legalMoveCount(const Position& pos) {
+  using G = PawnGeometry<Us>;
+  Color them = Us ^ 1;
+  Square k = pos.kingSquare(Us);
+  Bitboard occ = pos.pieces(), enemies = pos.pieces(them);
+  Bitboard checkers = pos.checkers();
+
+  // The king leaves the occupancy: a slider checking along a line still
+  // attacks the square behind the king.
+  int n = 0;
+  for (Bitboard b = StepAttacks[WhiteKing][k] & ~pos.pieces(Us); b;)
+    n += !(pos.attackersTo(popLsb(b), occ ^ SquareMask[k]) & enemies);
+  if (moreThanOne(checkers)) return n;
+
+  // A single check is answered by capturing the checker or stepping between.
+  Square checker = checkers ? lsb(checkers) : NoSquare;
+  Bitboard target = checkers ? SquareMask[checker] | BetweenMask[checker][k] : ~pos.pieces(Us);
+  Bitboard pinned = pos.pinned(), unpinned = ~pinned;
+
+  n += pawnMoveCount<Us>(pos, pos.pieces(Us, Pawn) & unpinned, target);
+  for (Bitboard b = pos.pieces(Us, Knight) & unpinned; b;)
+    n += popCount(StepAttacks[WhiteKnight][popLsb(b)] & target);
+  for (Bitboard b = pos.pieces(Us, Bishop, Queen) & unpinned; b;)
+    n += popCount(bishopAttacks(popLsb(b), occ) & target);
+  for (Bitboard b = pos.pieces(Us, Rook, Queen) & unpinned; b;)
+    n += popCount(rookAttacks(popLsb(b), occ) & target);
+
+  // A pinned piece cannot leave its line, so it never answers a check.
+  if (!checkers) {
+    for (Bitboard b = pinned; b;) {
+      Square from = popLsb(b);
+      Bitboard line = pinLine(k, from) & target;
+      Piece p = pos.pieceOn(from);
+      n += typeOf(p) == Pawn ? pawnMoveCount<Us>(pos, SquareMask[from], line)
+                             : popCount(pos.attacksFrom(p, from, occ) & line);
+    }
+    if (pos.castling() & (shortRight(Us) | longRight(Us))) {
+      ScoredMove castles[2];
+      n += static_cast<int>(castlingMoves(pos, castles) - castles);
+    }
+  }
+
+  // Taking en passant empties two squares of one rank, which a pin line
+  // cannot see: it gets the full test.
+  Square ep = pos.epSquare();
+  if (ep != NoSquare && ((SquareMask[ep - G::Up] | SquareMask[ep]) & target))
+    for (Bitboard b = StepAttacks[makePiece(them, Pawn)][ep] & pos.pieces(Us, Pawn); b;)
+      n += pos.isLegal(makeEnPassant(popLsb(b), ep));
+  return n;
+}
+
 }  // namespace
+
+int countLegalMoves(const Position& pos) {
+  return pos.sideToMove() == White ? legalMoveCount<White>(pos) : legalMoveCount<Black>(pos);
+}
 
 ScoredMove* generateCaptures(const Position& pos, ScoredMove* list) {
   Bitboard enemies = pos.pieces(pos.sideToMove() ^ 1);

@@ -12,6 +12,11 @@ ScoredMove* generateEvasions(const Position& pos, ScoredMove* list);
 ScoredMove* generateNonEvasions(const Position& pos, ScoredMove* list);
 ScoredMove* generateLegal(const Position& pos, ScoredMove* list);
 
+// The number of legal moves, counted from attack sets without writing or
+// testing the moves one by one (only en passant and castling are): perft's
+// last ply.
+int countLegalMoves(const Position& pos);
+
 // Convenience holder for a legal move list.
 struct LegalMoves {
   explicit LegalMoves(const Position& pos) : last(generateLegal(pos, moves)) {}

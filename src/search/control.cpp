@@ -49,7 +49,7 @@ void beginSearchControl(const GoLimits& limits) {
     NodesBetweenPolls = 30000;
 }
 
-void pollSearch(const Position& pos) {
+void pollSearch() {
   int32_t t = elapsedMs();
 
   // Once a stop is decided no further line is read: a command that follows
@@ -86,9 +86,9 @@ void pollSearch(const Position& pos) {
   bool stillAtFirstMove = firstRootMove && !aspirationFailLow && t > Budget.targetTime();
   bool noMoreTime = t > Budget.hardLimit() || stillAtFirstMove;
   const GoLimits& l = SearchLimits;
+  // The node limit is kept where the nodes are counted (countNode).
   if ((!l.infinite && !l.maxDepth && !l.maxNodes && !l.moveTime && noMoreTime) ||
-      (l.moveTime != 0 && t >= l.moveTime) ||
-      (l.maxNodes != 0 && static_cast<int64_t>(pos.nodes()) >= l.maxNodes))
+      (l.moveTime != 0 && t >= l.moveTime))
     requestStop(true);
 }
 

@@ -32,7 +32,7 @@ extern int32_t lastInfoTime;
 
 void beginSearchControl(const GoLimits& limits);
 // Every NodesBetweenPolls main-thread nodes: input, clock and limits.
-void pollSearch(const Position& pos);
+void pollSearch();
 // Holds "bestmove" back after a ponder or infinite search ended by itself.
 void waitAfterSearch();
 int32_t elapsedMs();

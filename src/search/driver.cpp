@@ -15,6 +15,7 @@
 #include "movegen/movegen.h"
 #include "movegen/picker.h"
 #include "search/control.h"
+#include "search/node_count.h"
 #include "search/quiescence.h"
 #include "search/search.h"
 #include "search/threads.h"
@@ -97,6 +98,7 @@ void insertPvInTable(const RootMoveInfo& rm, Position& pos) {
           TT.store(pos.key(), e.value, BOUND_UPPER, e.depth, *p, e.staticEval, e.staticEvalMargin);
       }
     }
+    countNode(pos.threadId());
     pos.doMove(*p, states[made++]);
     dprev = d;
   }
@@ -149,7 +151,7 @@ std::string speedText(uint64_t nodes) {
 }
 
 namespace {
-const Position* RootPosition = nullptr;  // the main thread's, for the node count of info lines
+const Position* RootPosition = nullptr;  // the main thread's, for the notation of info lines
 }
 
 std::string infoLine(const RootMoveInfo& rm, int depth, Value alpha, Value beta, int index) {
@@ -159,7 +161,7 @@ std::string infoLine(const RootMoveInfo& rm, int depth, Value alpha, Value beta,
     out << " lowerbound";
   else if (rm.score <= alpha)
     out << " upperbound";
-  out << speedText(RootPosition ? RootPosition->nodes() : 0) << " pv ";
+  out << speedText(searchedNodes()) << " pv ";
   const bool chess960 = RootPosition && RootPosition->chess960();
   for (const Move* p = rm.pv; *p != NoMove; ++p) out << moveToUci(*p, chess960) << ' ';
   return out.str();
@@ -179,7 +181,7 @@ Value searchRoot(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
 
   if (++nodesSincePoll.count > NodesBetweenPolls) {
     nodesSincePoll.count = 0;
-    pollSearch(pos);
+    pollSearch();
   }
 
   // The entry is used only for its cached evaluation; the first root move is
@@ -218,7 +220,7 @@ Value searchRoot(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
     ++moveCount;
     if (multiPV > 1) x = RootMoveList[moveCount - 1].pv[0];
     firstRootMove = moveCount == 1;
-    const uint64_t nodesBefore = pos.nodes();
+    const uint64_t nodesBefore = searchedNodes();
 
     if (announceProgress() && elapsedMs() > 3000) {
       std::ostringstream out;
@@ -240,6 +242,7 @@ Value searchRoot(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
     const bool castling = moveKind(x) == MoveCastling;
     const bool isKiller = x == ss->killers[0] || x == ss->killers[1];
     PositionState st;
+    countNode(0);
     pos.doMove(x, st, ci, givesCheck);
     if (!captureOrPromotion) quiets[quietCount++] = x;
 
@@ -264,7 +267,7 @@ Value searchRoot(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
     if (isStopRequested()) break;
 
     RootMoveInfo& rm = *findRootMove(x);
-    rm.nodes += pos.nodes() - nodesBefore;
+    rm.nodes += searchedNodes() - nodesBefore;
     if (!isPvMove && v <= alpha)
       rm.score = -ValueInfinite;
     else {
@@ -391,7 +394,8 @@ Move iterativeDeepening(Position& pos, const SearchMoves& searchMoves, Move& pon
     for (int j = 0; j < lines; ++j) sendOutput(infoLine(RootMoveList[j], i, alpha, beta, j) + "\n");
 
     if (searchLog.is_open())
-      searchLog << prettyPv(pos, i, value, elapsedMs(), RootMoveList[0].pv) << std::endl;
+      searchLog << prettyPv(pos, i, value, elapsedMs(), searchedNodes(), RootMoveList[0].pv)
+                << std::endl;
 
     // Easy move: far better than the alternatives at iteration 1 and kept since.
     if (i == 1)
@@ -405,7 +409,7 @@ Move iterativeDeepening(Position& pos, const SearchMoves& searchMoves, Move& pon
 
     if (clockControlled()) {
       const int64_t elapsed = elapsedMs();
-      const uint64_t nodes = pos.nodes();
+      const uint64_t nodes = searchedNodes();
       if (i > 4 && std::abs(value) >= ValueMateInMaxPly && std::abs(V[i - 1]) >= ValueMateInMaxPly &&
           std::abs(V[i - 1]) < std::abs(value))
         requestStop(true);
@@ -444,6 +448,7 @@ Move iterativeDeepening(Position& pos, const SearchMoves& searchMoves, Move& pon
 bool startSearch(Position& pos, const GoLimits& limits, const SearchMoves& searchMoves) {
   const bool chess960 = pos.chess960();
   beginSearchControl(limits);
+  beginNodeCount(limits.maxNodes, Options["Threads"].intValue());
   Budget.startBudget(limits, pos.startPly() > 0 ? pos.startPly() : 0);
 
   Move bookMove = probeOpeningBook(pos);
@@ -477,12 +482,12 @@ bool startSearch(Position& pos, const GoLimits& limits, const SearchMoves& searc
 
   Move ponderMove = NoMove;
   Move bestMove = iterativeDeepening(pos, searchMoves, ponderMove);
-  sendOutput("info" + speedText(pos.nodes()) + "\n");
+  sendOutput("info" + speedText(searchedNodes()) + "\n");
 
   if (searchLog.is_open()) {
     int64_t elapsed = elapsedMs();
-    uint64_t nps = elapsed < 1 ? 0 : pos.nodes() * 1000 / uint64_t(elapsed);
-    searchLog << "Nodes: " << pos.nodes() << "\nNodes/second: " << nps
+    uint64_t nps = elapsed < 1 ? 0 : searchedNodes() * 1000 / uint64_t(elapsed);
+    searchLog << "Nodes: " << searchedNodes() << "\nNodes/second: " << nps
               << "\nBest move: " << moveToSan(pos, bestMove);
     if (bestMove != NoMove) {
       PositionState st;

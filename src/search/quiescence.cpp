@@ -6,6 +6,7 @@
 #include "movegen/history.h"
 #include "movegen/movegen.h"
 #include "movegen/picker.h"
+#include "search/node_count.h"
 
 bool hasNoLegalMove(const Position& pos) {
   ScoredMove moves[MaxMoves];
@@ -151,6 +152,7 @@ Value quiescence(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
     // Step 8.5. Search the move
     ss->currentMove = x;
     PositionState st;
+    countNode(pos.threadId());
     pos.doMove(x, st, ci, givesCheck);
     Value v = -quiescence<Kind>(pos, ss + 1, -beta, -alpha, depth - OnePly);
     pos.undoMove(x);

@@ -8,6 +8,7 @@
 #include "movegen/history.h"
 #include "movegen/picker.h"
 #include "search/control.h"
+#include "search/node_count.h"
 #include "search/quiescence.h"
 #include "search/threads.h"
 
@@ -81,7 +82,7 @@ Value searchNode(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
   // Step 2. Polling, main thread only
   if (threadId == 0 && ++nodesSincePoll.count > NodesBetweenPolls) {
     nodesSincePoll.count = 0;
-    pollSearch(pos);
+    pollSearch();
   }
 
   // Step 3. Early exits
@@ -235,6 +236,7 @@ Value searchNode(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
           while ((x = captures.selectNext()) != NoMove) {
             ss->currentMove = x;
             PositionState cst;
+            countNode(threadId);
             pos.doMove(x, cst, ci, pos.givesCheck(x, ci));
             Value v = -childSearch<NonPV>(pos, ss + 1, -pbeta, -pbeta + 1, depth - 8);
             pos.undoMove(x);
@@ -340,6 +342,7 @@ Value searchNode(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
       const bool losing = pos.seeSign(x) < 0;
       ss->currentMove = x;
       PositionState st;
+      countNode(threadId);
       pos.doMove(x, st, ci, check);
       if (losing && -quiescence<PV>(pos, ss + 1, 0, 1, DepthZero) < 0) {
         pos.undoMove(x);
@@ -454,6 +457,7 @@ Value searchNode(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
 
     // Step 17.11. Make the move
     PositionState st;
+    countNode(threadId);
     pos.doMove(x, st, ci, givesCheck);
     if (!captureOrPromotion) quiets[quietCount++] = x;
 

@@ -7,6 +7,7 @@
 #include "movegen/history.h"
 #include "movegen/picker.h"
 #include "search/control.h"
+#include "search/node_count.h"
 #include "search/search.h"
 #include "search/threads.h"
 #include "search/tt.h"
@@ -93,6 +94,7 @@ Value searchSplitPoint(Position& pos, PlyState* ss, Value alpha, Value beta, Dep
 
     // Step 2.6. Make and search the move with the split point's current alpha
     PositionState st;
+    countNode(threadId);
     pos.doMove(x, st, ci, givesCheck);
     alpha = sp->alpha.load(std::memory_order_relaxed);
     Value v = -ValueInfinite;
@@ -144,10 +146,9 @@ Value searchSplitPoint(Position& pos, PlyState* ss, Value alpha, Value beta, Dep
     }
   }
 
-  // Step 3. Leave, handing this thread's nodes to the split point. The
-  // sequentially consistent store pairs with the master's test (idleLoop).
+  // Step 3. Leave. The sequentially consistent store pairs with the
+  // master's test (idleLoop).
   sp->slaves[threadId].store(false);
-  sp->nodes += pos.nodes();
   held.unlock();
   return bestValue;
 }

@@ -122,8 +122,11 @@ bool fortressTest(const Position& pos, Color c) {
 bool returnsOnOwnPath(const Position& pos, Move m) {
   if (typeOf(pos.pieceOn(moveFrom(m))) == Pawn || pos.isCapture(m)) return false;
   Square sq = moveFrom(m);
+  // Back to the last capture or pawn move at most: the piece's path before
+  // it belongs to another position, and a long game must not be walked.
+  const int reach = std::min(pos.rule50(), pos.state()->pliesFromNull);
   const PositionState* s = pos.state()->previous;
-  while (s) {
+  for (int back = 1; s && back <= reach; back += 2) {
     if (s->capturedType > Pawn) return false;
     if (isRealMove(s->lastMove) && moveTo(s->lastMove) == sq) {
       if (s->capturedType == Pawn) return false;

@@ -150,7 +150,6 @@ bool split(Position& pos, PlyState* ss, Value& alpha, Value beta, Value& bestVal
   sp.masterPlyState = ss;
   sp.picker = &picker;
   sp.moveCount = moveCount;
-  sp.nodes = 0;
   for (int j = 0; j < active; ++j) sp.slaves[j].store(false, std::memory_order_relaxed);
   mt.splitPoint.store(&sp, std::memory_order_relaxed);
 
@@ -178,14 +177,13 @@ bool split(Position& pos, PlyState* ss, Value& alpha, Value beta, Value& bestVal
   // Step 5. The master works in its own split point like a slave
   idleLoop(master, &sp);
 
-  // Step 6. Results, and the nodes of every thread that helped
+  // Step 6. Results
   poolLock.lock();
   alpha = sp.alpha.load(std::memory_order_relaxed);
   bestValue = sp.bestValue.load(std::memory_order_relaxed);
   bestMove = sp.bestMove;
   mt.activeSplitPoints.store(used, std::memory_order_relaxed);
   mt.splitPoint.store(sp.parent, std::memory_order_relaxed);
-  pos.addNodes(sp.nodes);
   return true;
 }
 
@@ -209,7 +207,7 @@ void idleLoop(int id, SplitPoint* waitSp) {
           // The main thread keeps answering "stop" while it waits
           if (!t.sleepEvent.waitFor(held, WaitingPollMs)) {
             held.unlock();
-            pollSearch(*waitSp->position);
+            pollSearch();
             lastPoll = currentTimeMs();
           }
         } else
@@ -245,7 +243,7 @@ void idleLoop(int id, SplitPoint* waitSp) {
     if (id == 0 && waitSp) {
       int64_t now = currentTimeMs();
       if (now - lastPoll >= WaitingPollMs) {
-        pollSearch(*waitSp->position);
+        pollSearch();
         lastPoll = now;
       }
     }

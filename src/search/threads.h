@@ -38,7 +38,6 @@ struct alignas(64) SplitPoint {
   // flag, read at every node below, and the slave marks, which a waiting
   // master reads while it spins, have lines of their own.
   alignas(64) SpinLock lock;
-  uint64_t nodes;
   std::atomic<Value> alpha;
   std::atomic<Value> bestValue;
   Move bestMove;
@@ -57,6 +56,12 @@ struct alignas(64) ThreadSlot {
   std::atomic<int32_t> activeSplitPoints;
   SplitPoint splitPoints[MaxActiveSplitPoints];
   ThreadHandle handle;
+  // The moves this thread has made in the current search, and the count up
+  // to which its share of a node limit reaches. Only the owner writes them
+  // during a search, at every node: a line of their own keeps that from
+  // evicting the fields above from the other threads' caches.
+  alignas(64) std::atomic<uint64_t> nodes;
+  std::atomic<uint64_t> nodeQuota;
 };
 
 struct ThreadPool {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "search/node_count.h"
 #include "shell/options.h"
 #include "shell/perft.h"
 #include "shell/services.h"
@@ -96,7 +97,6 @@ void benchmark(int argc, char* argv[]) {
     Position pos;
     bool ok = pos.setFromFen(fens[i], false);
     pos.setThreadId(0);
-    pos.setNodes(0);
     std::cerr << "\nBench position: " << i + 1 << '/' << count << std::endl;
     // A rejected FEN leaves an empty board, which no code may search.
     if (!ok) continue;
@@ -108,17 +108,22 @@ void benchmark(int argc, char* argv[]) {
       total += n;
     } else {
       if (!benchSearch(pos, maxDepth, moveTime, maxNodes)) break;
-      total += pos.nodes();
+      total += searchedNodes();
     }
   }
   int elapsed =
       static_cast<int>(static_cast<uint32_t>(currentTimeMs()) - static_cast<uint32_t>(start));
 
+  int nps = nodesPerSecond(total, elapsed);
   std::cerr << "\n==============================="
             << "\nTotal time (ms) : " << elapsed << "\nNodes searched  : " << total
-            << "\nNodes/second    : " << nodesPerSecond(total, elapsed) << "\n"
+            << "\nNodes/second    : " << nps << "\n"
             << std::endl;
+  // Testing frameworks read the node count and the speed from the last line.
+  std::cerr << total << " nodes " << nps << " nps" << std::endl;
 
   setIgnoreEndOfInput(false);
-  waitForAnyKey();
+  // Only a person at a terminal may need the window kept open; a script or
+  // a test worker must not wait for input that never comes.
+  if (inputIsTerminal()) waitForAnyKey();
 }

@@ -7,28 +7,17 @@
 #include "shell/services.h"
 
 uint64_t perftCount(Position& pos, Depth depth) {
-  ScoredMove moves[MaxMoves];
-  ScoredMove* last = pos.inCheck() ? generateEvasions(pos, moves) : generateNonEvasions(pos, moves);
-
-  // Filter in place: an illegal move is replaced by the last one, which is
-  // then tested in its place.
-  for (ScoredMove* cur = moves; cur != last;) {
-    if (pos.isLegal(cur->move))
-      ++cur;
-    else
-      *cur = *--last;
-  }
-
   // The last ply is counted, not played.
-  if (depth <= OnePly) return static_cast<uint64_t>(last - moves);
+  if (depth <= OnePly) return static_cast<uint64_t>(countLegalMoves(pos));
 
+  LegalMoves moves(pos);
   CheckContext ci(pos);
   PositionState st;
   uint64_t count = 0;
-  for (const ScoredMove* cur = moves; cur != last; ++cur) {
-    pos.doMove(cur->move, st, ci, pos.givesCheck(cur->move, ci));
+  for (const ScoredMove& m : moves) {
+    pos.doMove(m.move, st, ci, pos.givesCheck(m.move, ci));
     count += perftCount(pos, depth - OnePly);
-    pos.undoMove(cur->move);
+    pos.undoMove(m.move);
   }
   return count;
 }

@@ -121,6 +121,8 @@ void useStandardInputForTesting() {
   Input.fromString = false;
 }
 
+bool inputIsTerminal() { return !Input.fromString && isatty(0) == 1; }
+
 void setIgnoreEndOfInput(bool ignore) { IgnoreEndOfInput = ignore; }
 bool ignoreEndOfInput() { return IgnoreEndOfInput; }
 

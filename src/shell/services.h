@@ -27,6 +27,9 @@ int inputAvailable();
 void setInputForTesting(const std::string& text);
 // Back to file descriptor 0 with an empty buffer (tests).
 void useStandardInputForTesting();
+// True when standard input is an interactive terminal (never for input
+// set from a string).
+bool inputIsTerminal();
 // During the benchmark the end of input must not stop searches.
 void setIgnoreEndOfInput(bool ignore);
 bool ignoreEndOfInput();

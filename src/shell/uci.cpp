@@ -1,5 +1,6 @@
 #include "shell/uci.h"
 
+#include <deque>
 #include <sstream>
 
 #include "board/check.h"
@@ -15,13 +16,11 @@
 
 namespace {
 
-// States of the moves a "position" command plays. 102 records cover the
-// 100 plies the repetition test may look back plus the two it starts from;
-// the cursor runs on across commands, so a new command never overwrites the
-// states of the moves it has just played.
-constexpr int SetupStateCount = 102;
-PositionState SetupStates[SetupStateCount];
-int SetupCursor = 0;
+// The states of the moves the last "position" command played, one record a
+// ply however long the game: the repetition test and the search's look-backs
+// must reach the real earlier positions. A deque keeps every record in place
+// while it grows, as the chain of previous-state links requires.
+std::deque<PositionState> GameStates;
 
 std::string hexText(Key k) {
   std::ostringstream out;
@@ -40,7 +39,6 @@ struct Command {
 bool quit(Position&, std::istream&) { return false; }
 
 bool go(Position& root, std::istream& args) {
-  root.setNodes(0);
   GoLimits limits;
   SearchMoves searchMoves;
   parseGo(root, args, limits, searchMoves);
@@ -103,6 +101,11 @@ bool uci(Position&, std::istream&) {
   return true;
 }
 
+// A search reads "stop" and "ponderhit" itself. Between searches they are
+// no errors: a search may just have ended, and some interfaces send "stop"
+// before every "go".
+bool ignore(Position&, std::istream&) { return true; }
+
 // Matched exactly and case-sensitively against the first word of a line.
 // A new command is a handler and one row here.
 const Command Commands[] = {
@@ -118,6 +121,8 @@ const Command Commands[] = {
     {"eval", eval},
     {"key", key},
     {"uci", uci},
+    {"stop", ignore},
+    {"ponderhit", ignore},
 };
 
 }  // namespace
@@ -136,17 +141,20 @@ void positionCommand(Position& root, std::istream& args) {
   } else {
     return;
   }
-  // Moves after a rejected FEN would be played on the old position.
+  // Moves after a rejected FEN would be played on the old position, whose
+  // states are still in use.
   if (!ok) return;
 
+  // The new position starts from its own set-up state, so the records of the
+  // previous game are no longer linked and can go.
+  GameStates.clear();
   while (args >> token) {
     Move m = moveFromUci(root, token);
     if (m == NoMove) break;
     CheckContext ci(root);
     bool check = root.givesCheck(m, ci);
-    root.doMove(m, SetupStates[SetupCursor], ci, check);
+    root.doMove(m, GameStates.emplace_back(), ci, check);
     root.setStartPly(root.startPly() + 1);
-    SetupCursor = (SetupCursor + 1) % SetupStateCount;
   }
 }
 

@@ -9,6 +9,22 @@ Bitboard sq(std::initializer_list<int> squares) {
   for (int s : squares) b |= 1ULL << s;
   return b;
 }
+
+// Slider attacks walked square by square, up to and including the first
+// occupied square in each direction.
+Bitboard slowSlide(Square s, Bitboard occ, bool rook) {
+  static const int RookSteps[4][2] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};
+  static const int BishopSteps[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+  Bitboard result = 0;
+  for (const auto& d : rook ? RookSteps : BishopSteps) {
+    for (int f = fileOf(s) + d[0], r = rankOf(s) + d[1]; f >= 0 && f < 8 && r >= 0 && r < 8;
+         f += d[0], r += d[1]) {
+      result |= 1ULL << makeSquare(f, r);
+      if (occ & (1ULL << makeSquare(f, r))) break;
+    }
+  }
+  return result;
+}
 }  // namespace
 
 TEST(Bitboards, SliderAttacksSeeTheFirstBlocker) {
@@ -21,18 +37,31 @@ TEST(Bitboards, SliderAttacksSeeTheFirstBlocker) {
   // Every square and blocker pattern along the lines agrees with a slow walk.
   for (Square s = 0; s < 64; ++s) {
     Bitboard occ = 0x0000241800182400ULL ^ (0x9ULL << s);
-    Bitboard slow = 0;
-    for (int d : {1, -1, 8, -8}) {
-      for (Square t = s;;) {
-        int f = fileOf(t);
-        if ((d == 1 && f == 7) || (d == -1 && f == 0) || t + d < 0 || t + d > 63) break;
-        t += d;
-        slow |= 1ULL << t;
-        if (occ & (1ULL << t)) break;
-      }
-    }
-    EXPECT_EQ(rookAttacks(s, occ), slow) << s;
+    EXPECT_EQ(rookAttacks(s, occ), slowSlide(s, occ, true)) << s;
   }
+}
+
+// Every blocker subset of every square's mask, with stray pieces off the
+// mask, through the magic look-up and, where the build has it, PEXT.
+TEST(Bitboards, SliderLookUpsAgreeOnEveryBlockerSubset) {
+  initBoardTables();
+  uint64_t stray = 0x9E3779B97F4A7C15ULL;
+  for (Square s = 0; s < 64; ++s)
+    for (bool rook : {true, false}) {
+      Bitboard mask = rook ? RookMask[s] : BishopMask[s];
+      Bitboard subset = 0;
+      do {
+        stray = stray * 6364136223846793005ULL + 1442695040888963407ULL;
+        Bitboard occ = subset | (stray & ~mask);
+        Bitboard magic = rook ? rookAttacksMagic(s, occ) : bishopAttacksMagic(s, occ);
+        ASSERT_EQ(magic, slowSlide(s, occ, rook)) << s << " " << occ;
+#ifdef __BMI2__
+        ASSERT_EQ(rook ? rookAttacksPext(s, occ) : bishopAttacksPext(s, occ), magic)
+            << s << " " << occ;
+#endif
+        subset = (subset - mask) & mask;
+      } while (subset);
+    }
 }
 
 TEST(Bitboards, MasksAndSteps) {

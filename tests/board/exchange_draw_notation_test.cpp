@@ -131,7 +131,7 @@ TEST(Notation, LogTexts) {
                makeMove(E2, E4), makeMove(E7, E5), makeMove(D2, D4), makeMove(E5, D4),
                makeMove(F3, D4), makeMove(F8, B4), makeMove(C1, G5), makeMove(H7, H6),
                makeMove(G5, H4), makeCastling(E8, H8), NoMove};
-  std::string line = prettyPv(pos, 7, 101, 75000, pv);
+  std::string line = prettyPv(pos, 7, 101, 75000, 0, pv);
   EXPECT_EQ(line.substr(0, 28), " 7   +0.51   01:15       0  ");
   size_t nl = line.find('\n');
   ASSERT_NE(nl, std::string::npos);

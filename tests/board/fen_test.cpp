@@ -36,6 +36,14 @@ TEST_F(Fen, StartPosition) {
   EXPECT_EQ(pos.key(), pos.computeKey());
 }
 
+TEST_F(Fen, ShortRankLeavesItsLastSquaresEmpty) {
+  Position pos;
+  ASSERT_TRUE(pos.setFromFen("4k/8/8/8/8/8/8/4K w - - 0 1", false));
+  EXPECT_EQ(pos.toFen(), "4k3/8/8/8/8/8/8/4K3 w - -");
+  EXPECT_EQ(pos.kingSquare(Black), E8);
+  EXPECT_EQ(pos.kingSquare(White), E1);
+}
+
 TEST_F(Fen, MoveNumbersAndEnPassant) {
   Position pos;
   ASSERT_TRUE(pos.setFromFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", false));
@@ -91,6 +99,10 @@ TEST_F(Fen, RejectedTextLeavesThePositionAsItWas) {
       "QQQQQQQQ/QQQQQQQQ/QQQ5/8/8/8/8/k3K3 w - - 0 1",               // overfilled list
       "4k3/8/8/8/8/8/8/p/p/p/p/p/p/p/p/p/p/4K3 w - - 0 1",            // far below the board
       "p/87p/8/8/8/8/8/4K2k w - - 0 1",                              // same square twice
+      "rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",    // nine squares
+      "rnbqkbnr/pppppppp/44/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",   // two digits
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR1 w KQkq - 0 1",   // eight pieces and a digit
+      "rnbqkbnr/pppppppp/1pppppppp/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1", // a digit and eight pieces
       "",
       "          ",
   };

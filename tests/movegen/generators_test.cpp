@@ -76,3 +76,64 @@ TEST(Generators, OrderOfTheStartPosition) {
   EXPECT_EQ(list[1].move, makePromotion(E2, E1, Bishop));
   EXPECT_EQ(list[2].move, makePromotion(E2, E1, Knight));
 }
+
+namespace {
+// countLegalMoves must agree with the legal list in the position and in
+// every position one move later.
+void expectCountMatchesList(Position& pos, const std::string& fen) {
+  LegalMoves legal(pos);
+  ASSERT_EQ(countLegalMoves(pos), legal.size()) << fen;
+  PositionState st;
+  for (const ScoredMove& m : legal) {
+    pos.doMove(m.move, st);
+    ASSERT_EQ(countLegalMoves(pos), LegalMoves(pos).size()) << fen << " after " << m.move;
+    pos.undoMove(m.move);
+  }
+}
+}  // namespace
+
+TEST(Generators, CountedLegalMovesMatchTheLegalList) {
+  initBoardTables();
+  struct Case {
+    const char* fen;
+    bool chess960;
+  } cases[] = {
+      {"8/8/8/KPp4r/8/8/8/7k w - c6 0 1", false},          // en passant pinned along the rank
+      {"8/8/8/1k6/3Pp3/8/8/4KQ2 b - d3 0 1", false},       // en passant blocks a check
+      {"8/8/8/2k5/3Pp3/8/8/4K3 b - d3 0 1", false},        // en passant takes the checker
+      {"1b2k3/8/8/3pP3/8/6K1/8/8 w - d6 0 1", false},      // en passant along a diagonal pin
+      {"7b/6P1/5K2/8/8/8/8/k7 w - - 0 1", false},          // pinned pawn promotes onto its pinner
+      {"4r1k1/8/8/8/8/8/4P3/4K3 w - - 0 1", false},        // pinned pawn pushes along its file
+      {"4k3/8/8/8/8/2b5/3Q4/4K3 w - - 0 1", false},        // pinned queen takes its pinner
+      {"4k3/8/8/8/8/2b5/3R4/4K3 w - - 0 1", false},        // rook pinned on a diagonal
+      {"4r1k1/8/8/8/8/3n4/4B3/4K3 w - - 0 1", false},      // pinned bishop cannot take the checker
+      {"4r1k1/8/8/8/8/5n2/8/4K3 w - - 0 1", false},        // double check
+      {"4k3/8/8/8/8/8/8/r3K3 w - - 0 1", false},           // no step back along the checking rank
+      {"r6K/2P5/8/8/8/8/8/k7 w - - 0 1", false},           // a promotion blocks the check
+      {"r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1", false},         // promotions by push and by capture
+      {"2r1k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", false},       // castling through an attacked square
+      {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", false},           // stalemate
+      {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", false},
+      {"q3k3/8/8/8/8/8/8/rR2K3 w B - 0 1", true},          // long castling exposed on the a-file
+      {"4k3/8/8/8/8/8/8/RK6 w A - 0 1", true},             // king b1, rook a1
+      {"1r2k1r1/8/8/8/8/8/8/1R2K1R1 w GBgb - 0 1", true},
+  };
+  for (const Case& c : cases) {
+    Position pos;
+    ASSERT_TRUE(pos.setFromFen(c.fen, c.chess960)) << c.fen;
+    expectCountMatchesList(pos, c.fen);
+  }
+  for (auto [file, chess960] : {std::pair{"random1000.epd", false}, {"chess960.epd", true}}) {
+    std::ifstream in(std::string(KESTRUN_TEST_DATA) + "/" + file);
+    std::string line;
+    int positions = 0;
+    while (std::getline(in, line)) {
+      std::string fen = line.substr(0, line.find(';'));
+      Position pos;
+      ASSERT_TRUE(pos.setFromFen(fen, chess960)) << fen;
+      expectCountMatchesList(pos, fen);
+      ++positions;
+    }
+    EXPECT_GT(positions, 900) << file;
+  }
+}

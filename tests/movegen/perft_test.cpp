@@ -1,4 +1,5 @@
-// Perft counts against published numbers, standard chess and Chess960.
+// Perft counts against published numbers, standard chess and Chess960, through
+// the engine's own counting.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -6,28 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "board/check.h"
-#include "movegen/movegen.h"
+#include "shell/perft.h"
 #include "test_tables.h"
 
 namespace {
-
-// Counts leaf nodes the way the engine's perft does: the last ply is counted
-// from the legal list without making the moves.
-uint64_t countLeaves(Position& pos, int plies) {
-  ScoredMove list[MaxMoves];
-  ScoredMove* end = generateLegal(pos, list);
-  if (plies <= 1) return static_cast<uint64_t>(end - list);
-  CheckContext ci(pos);
-  uint64_t total = 0;
-  PositionState st;
-  for (ScoredMove* p = list; p != end; ++p) {
-    pos.doMove(p->move, st, ci, pos.givesCheck(p->move, ci));
-    total += countLeaves(pos, plies - 1);
-    pos.undoMove(p->move);
-  }
-  return total;
-}
 
 struct PerftCase {
   std::string fen;
@@ -63,7 +46,7 @@ void runSuite(const std::string& file, bool chess960, uint64_t maxNodes) {
     ASSERT_TRUE(pos.setFromFen(c.fen, chess960)) << c.fen;
     for (auto [depth, count] : c.counts) {
       if (count > maxNodes) break;
-      ASSERT_EQ(countLeaves(pos, depth), count) << c.fen << " depth " << depth;
+      ASSERT_EQ(perftCount(pos, OnePly * depth), count) << c.fen << " depth " << depth;
       ++checked;
     }
   }
@@ -82,10 +65,11 @@ TEST(Perft, DeepHeadlinePositions) {
   initBoardTables();
   Position pos;
   ASSERT_TRUE(pos.setFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", false));
-  EXPECT_EQ(countLeaves(pos, 6), 119060324u);
+  EXPECT_EQ(perftCount(pos, OnePly * 6), 119060324u);
   ASSERT_TRUE(pos.setFromFen(
       "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", false));
-  EXPECT_EQ(countLeaves(pos, 5), 193690690u);
+  EXPECT_EQ(perftCount(pos, OnePly * 5), 193690690u);
 }
 
 TEST(Perft, RandomGamePositionsShallow) { runSuite("random1000.epd", false, 20000); }
+TEST(Perft, DeepRandomGamePositions) { runSuite("random1000.epd", false, 1000000); }

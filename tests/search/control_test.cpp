@@ -47,15 +47,15 @@ TEST_F(ControlTest, IsreadyIsAnsweredAndTheSearchGoesOn) {
   l.infinite = true;
   begin(l);
   setInputForTesting("isready\nponderhit\nstop\nposition startpos\n");
-  pollSearch(pos);
+  pollSearch();
   EXPECT_EQ(takeCapturedOutput(), "readyok\n");
   EXPECT_FALSE(isStopRequested());
-  pollSearch(pos);  // ponderhit without a pending stop
+  pollSearch();  // ponderhit without a pending stop
   EXPECT_FALSE(isStopRequested());
-  pollSearch(pos);
+  pollSearch();
   EXPECT_TRUE(isStopRequested());
   EXPECT_FALSE(quitRequest);
-  pollSearch(pos);  // the line after "stop" stays for the command loop
+  pollSearch();  // the line after "stop" stays for the command loop
   std::string line;
   ASSERT_TRUE(readInputLine(line));
   EXPECT_EQ(line, "position startpos");
@@ -67,7 +67,7 @@ TEST_F(ControlTest, QuitOrEndOfInputStopsAndQuits) {
     l.infinite = true;
     begin(l);
     setInputForTesting(input);
-    pollSearch(pos);
+    pollSearch();
     EXPECT_TRUE(isStopRequested()) << input;
     EXPECT_TRUE(quitRequest) << input;
   }
@@ -79,7 +79,7 @@ TEST_F(ControlTest, BenchmarkSearchesIgnoreInput) {
   begin(l);
   setIgnoreEndOfInput(true);
   setInputForTesting("quit\n");
-  pollSearch(pos);
+  pollSearch();
   setIgnoreEndOfInput(false);
   EXPECT_FALSE(isStopRequested());
   EXPECT_FALSE(quitRequest);
@@ -92,24 +92,9 @@ TEST_F(ControlTest, PonderhitStopsWhenTheSearchWantedToStop) {
   begin(l);
   stopOnPonderhit = true;
   setInputForTesting("ponderhit\n");
-  pollSearch(pos);
+  pollSearch();
   EXPECT_TRUE(isStopRequested());
   EXPECT_FALSE(SearchLimits.ponder);
-}
-
-TEST_F(ControlTest, NodeLimitStopsAtThePoll) {
-  GoLimits l;
-  l.maxNodes = 500;
-  begin(l);
-  setInputForTesting("");
-  setIgnoreEndOfInput(true);  // keep the end of the test input out of this
-  pos.setNodes(499);
-  pollSearch(pos);
-  EXPECT_FALSE(isStopRequested());
-  pos.setNodes(500);
-  pollSearch(pos);
-  EXPECT_TRUE(isStopRequested());
-  setIgnoreEndOfInput(false);
 }
 
 TEST_F(ControlTest, WaitAfterSearch) {

@@ -7,10 +7,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <deque>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "../shell/engine_process.h"
+#include "board/bitboard.h"
+#include "board/zobrist.h"
+#include "test_games.h"
 
 namespace {
 
@@ -174,6 +179,75 @@ TEST(EngineSearch, MalformedGoLinesStillAnswer) {
   EXPECT_EQ(engine.waitExit(), 0);
 }
 
+// The score, node count and best move of a fixed-depth search on one thread.
+std::string searchResult(const std::string& position, int depth) {
+  Engine engine;
+  engine.send(position + "\ngo depth " + std::to_string(depth) + "\n");
+  std::vector<std::string> lines;
+  if (engine.timeToBestMove(&lines) < 0) return "no answer";
+  const std::string prefix = "info depth " + std::to_string(depth) + " ";
+  std::string info;
+  for (const std::string& l : lines)
+    if (l.rfind(prefix, 0) == 0 && l.find(" multipv 1 ") != std::string::npos) info = l;
+  size_t score = info.find(" score "), nps = info.find(" nps ");
+  if (score == std::string::npos || nps == std::string::npos) return "no info line";
+  return info.substr(score, nps - score) + " " + lines.back();
+}
+
+// The same game from a position 100 plies before its end: with its counter
+// below 100, nothing earlier can change what a search sees.
+std::string lastHundredPlies(const std::string& fen, const std::vector<std::string>& moves) {
+  Position pos;
+  pos.setFromFen(fen, false);
+  std::deque<PositionState> states;
+  const size_t cut = moves.size() - 100;
+  for (size_t i = 0; i < cut; ++i) pos.doMove(moveFromUci(pos, moves[i]), states.emplace_back());
+  return "position fen " + pos.toFen() + " " + std::to_string(pos.rule50()) + " " +
+         std::to_string(pos.startPly() / 2 + 1) + " moves" + joined(moves, cut);
+}
+
+std::vector<std::string> words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+// A game of a user's report froze after depth 10: its 159 plies ran past the
+// old ring of state records. It returns, and gives what its last 100 plies
+// give; so does a random game of 600 plies that ends with a high counter.
+TEST(EngineSearch, LongGamesSearchLikeTheirLastHundredPlies) {
+  initBitboards();
+  initZobrist();
+  initPieceSquare();
+  const std::string reported =
+      "r1bqk1nr/ppp2ppp/2n1p3/3p4/1b1PP3/2N5/PPP1NPPP/R1BQKB1R w KQkq - 4 5";
+  const std::vector<std::string> reportedMoves = words(
+      "e4d5 e6d5 a2a3 b4a5 e2g3 g8e7 f1e2 e7f5 g3f5 c8f5 e1g1 e8g8 c3a4 d8d6 c2c3 a5b6 c1e3 f8e8 "
+      "f1e1 c6a5 a4c5 b6c5 d4c5 d6c6 b2b3 f5e4 e2f1 a8d8 a1a2 d8d7 a2e2 d7e7 f2f3 e4f5 e3f2 e7e2 "
+      "e1e2 e8e2 f1e2 c6d7 g2g4 f5e6 g1g2 f7f5 h2h3 a7a6 f2g3 g7g5 d1d4 f5f4 g3f2 a5c6 d4f6 d7e7 "
+      "f6e7 c6e7 h3h4 h7h6 b3b4 e7c6 a3a4 g8f7 e2d1 f7f6 d1c2 c6e5 f2d4 e6d7 h4h5 d7e8 a4a5 e8d7 "
+      "g2f2 c7c6 f2e2 d7c8 c2h7 c8e6 h7c2 e6c8 e2d2 c8e6 d2d1 e6c8 d1c1 c8d7 c2g6 d7c8 g6c2 c8d7 "
+      "c2g6 d7c8 c1d2 c8e6 g6d3 e6c8 d2e2 c8e6 d3h7 e6c8 h7c2 c8e6 e2f2 e6d7 f2e1 d7e6 c2b1 e6d7 "
+      "b1d3 d7e6 d3b1 e6d7 e1f2 d7e6 b1h7 e6d7 f2e2 d7c8 e2e1 c8d7 h7d3 d7e6 d3g6 e6c8 g6h7 c8d7 "
+      "h7g6 d7c8 e1d1 c8d7 g6c2 d7c8 d1d2 c8e6 c2b1 e6d7 d2c1 d7e6 c1b2 e6d7 b2c1 d7e6 c1b2 e6d7 "
+      "b1h7 d7e6 b2c2 e6f7 c2b2 f7e6 b2c2 e6f7 h7g6 f7e6 c2d1 e6d7 d1e2 d7e6 g6d3");
+  ASSERT_EQ(reportedMoves.size(), 159u);
+  LongGame random;
+  for (unsigned seed = 1; random.rule50 < 80; ++seed) random = randomLongGame(seed, 600, 90);
+
+  struct Case {
+    std::string fen;
+    std::vector<std::string> moves;
+    int depth;
+  } cases[] = {{reported, reportedMoves, 18}, {StartFEN, random.moves, 12}};
+  for (const Case& c : cases) {
+    const std::string whole = searchResult("position fen " + c.fen + " moves" + joined(c.moves), c.depth);
+    EXPECT_EQ(whole.rfind(" score ", 0), 0u) << whole;
+    EXPECT_EQ(whole, searchResult(lastHundredPlies(c.fen, c.moves), c.depth)) << c.moves.size();
+  }
+}
+
 uint64_t benchNodes(const std::string& errorText) {
   size_t at = errorText.find("Nodes searched  : ");
   if (at == std::string::npos) return 0;
@@ -205,7 +279,29 @@ TEST(EngineSearch, BenchLimitedByNodes) {
   engine.closeInput();
   engine.readAll();
   ASSERT_EQ(engine.waitExit(60000), 0);
-  EXPECT_GT(benchNodes(engine.errorText()), 16u * 5000u);
+  const uint64_t nodes = benchNodes(engine.errorText());
+  EXPECT_GE(nodes, 16u * 5000u);
+  EXPECT_LE(nodes, 16u * 5300u);
+}
+
+// A node limit stops the search within a few hundred nodes past it (the
+// unwinding after the stop), however many threads share the work.
+TEST(EngineSearch, GoNodesSearchesAboutThatMany) {
+  Engine engine;
+  for (const char* threads : {"1", "4", "15"})
+    for (int limit : {20000, 300000}) {
+      engine.send(std::string("setoption name Threads value ") + threads +
+                  "\nposition startpos moves e2e4\ngo nodes " + std::to_string(limit) + "\n");
+      std::vector<std::string> lines;
+      ASSERT_GE(engine.timeToBestMove(&lines), 0);
+      ASSERT_GE(lines.size(), 2u);
+      const std::string& last = lines[lines.size() - 2];
+      ASSERT_EQ(last.rfind("info nodes ", 0), 0u) << last;
+      const int64_t nodes = std::stoll(last.substr(11));
+      SCOPED_TRACE(std::string(threads) + " threads, limit " + std::to_string(limit));
+      EXPECT_GE(nodes, limit);
+      EXPECT_LE(nodes, limit + 400);
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "board/notation.h"
 #include "movegen/picker.h"
 #include "search/driver.h"
+#include "search/node_count.h"
 #include "search/tables.h"
 #include "search/threads.h"
 #include "shell/engine_process.h"
@@ -174,12 +175,11 @@ class ThreadsInProcess : public ::testing::Test {
     Position pos;
     EXPECT_TRUE(pos.setFromFen(fen, false));
     pos.setThreadId(0);
-    pos.setNodes(0);
     GoLimits limits;
     limits.maxDepth = depth;
     SearchMoves searchMoves;
     EXPECT_TRUE(startSearch(pos, limits, searchMoves));
-    if (nodes) *nodes = pos.nodes();
+    if (nodes) *nodes = searchedNodes();
     std::string out = takeCapturedOutput(), info, best;
     size_t at = 0;
     for (size_t end; (end = out.find('\n', at)) != std::string::npos; at = end + 1) {

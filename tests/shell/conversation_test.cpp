@@ -74,6 +74,23 @@ TEST(Conversation, UnknownCommandsEchoTheWholeLine) {
   EXPECT_EQ(reply[3], "readyok");
 }
 
+// Interfaces send "stop" and "ponderhit" whenever they like: before a
+// search, and just after one has ended on its own.
+TEST(Conversation, StopAndPonderhitOutsideASearchAreQuiet) {
+  EngineProcess engine;
+  std::string line;
+  ASSERT_TRUE(engine.readLine(line));
+  const std::vector<std::string> readyOnly = {"readyok"};
+  engine.send("stop\nponderhit\nisready\n");
+  EXPECT_EQ(engine.readUntil("readyok"), readyOnly);
+  engine.send("go depth 1\n");
+  bool bestmove = false;
+  while (!bestmove && engine.readLine(line)) bestmove = line.rfind("bestmove ", 0) == 0;
+  ASSERT_TRUE(bestmove);
+  engine.send("stop\nponderhit\nstop\nisready\n");
+  EXPECT_EQ(engine.readUntil("readyok"), readyOnly);
+}
+
 TEST(Conversation, BadArgumentsPrintUsageWithoutReadingInput) {
   const std::vector<std::vector<std::string>> argumentLists = {
       {"foo"}, {"Bench"}, {"bench", "1", "2", "3", "4", "5", "6"}, {"uci"}};
@@ -153,6 +170,8 @@ struct BenchReport {
   int positions = 0;
   uint64_t perftSum = 0;
   uint64_t total = 0;
+  std::string speed;     // digits after "Nodes/second    : "
+  std::string lastLine;  // the last non-empty line
   bool pressAnyKey = false;
 };
 
@@ -164,14 +183,18 @@ BenchReport parseBench(const std::string& text) {
     if (line.rfind("Perft ", 0) == 0 && at != std::string::npos)
       r.perftSum += std::stoull(line.substr(at + 16));
     if (line.rfind("Nodes searched  : ", 0) == 0) r.total = std::stoull(line.substr(18));
+    if (line.rfind("Nodes/second    : ", 0) == 0) r.speed = line.substr(18);
     if (line == "Press any key to exit") r.pressAnyKey = true;
+    if (!line.empty()) r.lastLine = line;
   }
   return r;
 }
 
+// Scripts and test workers start the benchmark with an input that is no
+// terminal (here a pipe left open and empty): it must end by itself, its
+// last line giving the node count and the speed.
 TEST(Conversation, BenchPerftOverTheBuiltInPositions) {
   EngineProcess engine({"bench", "16", "1", "2", "default", "perft"});
-  engine.closeInput();  // "press any key" returns at the end of input
   engine.readAll();
   ASSERT_EQ(engine.waitExit(60000), 0);
   const std::string& err = engine.errorText();
@@ -183,16 +206,24 @@ TEST(Conversation, BenchPerftOverTheBuiltInPositions) {
   EXPECT_NE(err.find("\nPerft 2 nodes counted: 400\n"), std::string::npos);  // the start position
   EXPECT_EQ(r.total, r.perftSum);
   EXPECT_NE(err.find("\n===============================\nTotal time (ms) : "), std::string::npos);
-  EXPECT_NE(err.find("\nNodes/second    : "), std::string::npos);
-  EXPECT_TRUE(r.pressAnyKey);
+  ASSERT_FALSE(r.speed.empty());
+  const std::string tail = "\nNodes/second    : " + r.speed + "\n\n" + std::to_string(r.total) +
+                           " nodes " + r.speed + " nps\n";
+  ASSERT_GE(err.size(), tail.size());
+  EXPECT_EQ(err.substr(err.size() - tail.size()), tail);
+  EXPECT_FALSE(r.pressAnyKey);
 }
 
-TEST(Conversation, BenchWaitsForOneWordBeforeExiting) {
-  EngineProcess engine({"bench", "16", "1", "1", "default", "perft"});
+// A person who started it from a shell reads the report before it ends.
+TEST(Conversation, BenchOnATerminalWaitsForOneWord) {
+  EngineProcess engine({"bench", "16", "1", "1", "default", "perft"},
+                       EngineProcess::Input::Terminal);
   engine.send("\n   \nx\n");
   engine.readAll();
   EXPECT_EQ(engine.waitExit(60000), 0);
-  EXPECT_TRUE(parseBench(engine.errorText()).pressAnyKey);
+  BenchReport r = parseBench(engine.errorText());
+  EXPECT_TRUE(r.pressAnyKey);
+  EXPECT_EQ(r.lastLine, "Press any key to exit");
 }
 
 TEST(Conversation, BenchReadsAFenFileSkippingBlankLines) {

@@ -1,5 +1,6 @@
 #include "engine_process.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -18,10 +19,19 @@ int64_t nowMs() {
 
 }  // namespace
 
-EngineProcess::EngineProcess(const std::vector<std::string>& args) {
+EngineProcess::EngineProcess(const std::vector<std::string>& args, Input input) {
   signal(SIGPIPE, SIG_IGN);  // a test writing to an engine that has ended must not die
   int inPipe[2], outPipe[2], errPipe[2];
-  if (pipe(inPipe) != 0 || pipe(outPipe) != 0 || pipe(errPipe) != 0) std::abort();
+  if (input == Input::Terminal) {
+    // The child reads the terminal's far side; the test writes to its near side.
+    inPipe[1] = posix_openpt(O_RDWR | O_NOCTTY);
+    if (inPipe[1] < 0 || grantpt(inPipe[1]) != 0 || unlockpt(inPipe[1]) != 0) std::abort();
+    inPipe[0] = open(ptsname(inPipe[1]), O_RDWR | O_NOCTTY);
+    if (inPipe[0] < 0) std::abort();
+  } else if (pipe(inPipe) != 0) {
+    std::abort();
+  }
+  if (pipe(outPipe) != 0 || pipe(errPipe) != 0) std::abort();
   pid_ = fork();
   if (pid_ == 0) {
     dup2(inPipe[0], 0);

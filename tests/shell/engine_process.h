@@ -6,7 +6,11 @@
 
 class EngineProcess {
  public:
-  explicit EngineProcess(const std::vector<std::string>& args = {});
+  // Standard input is a pipe, or a pseudo-terminal as when a person starts
+  // the engine from a shell.
+  enum class Input { Pipe, Terminal };
+
+  explicit EngineProcess(const std::vector<std::string>& args = {}, Input input = Input::Pipe);
   ~EngineProcess();
   EngineProcess(const EngineProcess&) = delete;
   EngineProcess& operator=(const EngineProcess&) = delete;

@@ -1,7 +1,10 @@
+#include <deque>
 #include <string>
+#include <vector>
 
 #include "search/tt.h"
 #include "shell_fixture.h"
+#include "test_games.h"
 
 namespace {
 
@@ -25,6 +28,10 @@ TEST_F(UciCommandTest, RepliesOfSimpleCommands) {
       {"flip", ""},
       {"perft", ""},
       {"perft x", ""},
+      {"stop", ""},
+      {"ponderhit", ""},
+      {"Stop", "Unknown command: Stop\n"},
+      {"stopit", "Unknown command: stopit\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(run(c.line), c.reply) << '"' << c.line << '"';
 }
@@ -131,22 +138,53 @@ TEST_F(UciCommandTest, DisplayPrintsTheDiagram) {
             std::string::npos);
 }
 
-// 120 plies in one command: the state ring wraps, and the repetition at the
-// end is still seen because the records it needs were not reused.
-TEST_F(UciCommandTest, LongGamesWrapTheStateRing) {
-  const std::string shuffle = " g1f3 g8f6 f3g1 f6g8";
-  std::string moves;
-  for (char file = 'a'; file <= 'h'; ++file) {
-    std::string w = std::string(1, file) + '2' + file + '4';
-    std::string b = std::string(1, file) + '7' + file + '5';
-    moves += shuffle + shuffle + shuffle + " " + w + " " + b;
+// Every move of a long game keeps a state of its own: the chain of earlier
+// states holds the keys of the real game, back to its first position, and a
+// repetition at its end is seen.
+TEST_F(UciCommandTest, LongGamesKeepEveryState) {
+  LongGame game;
+  for (unsigned seed = 1; game.moves.empty(); ++seed) game = randomLongGame(seed, 1200, 60);
+  std::vector<Key> keys;  // of the game replayed on its own
+  Position replay;
+  replay.setFromFen(StartFEN, false);
+  std::deque<PositionState> states;
+  keys.push_back(replay.key());
+  for (const std::string& m : game.moves) {
+    replay.doMove(moveFromUci(replay, m), states.emplace_back());
+    keys.push_back(replay.key());
   }
-  run("position startpos moves" + moves + " g1f3 g8f6 f3g1");
+  run("position startpos moves" + joined(game.moves));
+  ASSERT_EQ(root.startPly(), 1200);
+  size_t back = 0;
+  for (const PositionState* s = root.state(); s; s = s->previous, ++back) {
+    ASSERT_LT(back, keys.size());
+    EXPECT_EQ(s->key, keys[keys.size() - 1 - back]) << back;
+  }
+  EXPECT_EQ(back, keys.size());
+
+  // A piece out and back for each side returns to the game's last position.
   EXPECT_FALSE(root.isDraw());
-  run("position startpos moves" + moves + shuffle + shuffle);
-  EXPECT_EQ(root.toFen(), "rnbqkbnr/8/8/pppppppp/PPPPPPPP/8/8/RNBQKBNR w KQkq -");
-  EXPECT_EQ(root.startPly(), 120);
-  EXPECT_EQ(root.rule50(), 8);
+  std::string outAndBack;
+  auto reverse = [](const std::string& m) { return m.substr(2, 2) + m.substr(0, 2); };
+  for (const ScoredMove& a : LegalMoves(root)) {
+    if (root.isCapture(a.move) || typeOf(root.movedPiece(a.move)) == Pawn) continue;
+    PositionState sa;
+    root.doMove(a.move, sa);
+    for (const ScoredMove& b : LegalMoves(root)) {
+      if (root.isCapture(b.move) || typeOf(root.movedPiece(b.move)) == Pawn) continue;
+      PositionState sb;
+      root.doMove(b.move, sb);
+      const std::string ma = moveToUci(a.move, false), mb = moveToUci(b.move, false);
+      if (moveFromUci(root, reverse(ma)) != NoMove && outAndBack.empty())
+        outAndBack = " " + ma + " " + mb + " " + reverse(ma) + " " + reverse(mb);
+      root.undoMove(b.move);
+    }
+    root.undoMove(a.move);
+    if (!outAndBack.empty()) break;
+  }
+  run("position startpos moves" + joined(game.moves) + outAndBack);
+  ASSERT_EQ(root.startPly(), 1204) << outAndBack;
+  EXPECT_EQ(root.key(), keys.back());
   EXPECT_TRUE(root.isDraw());
 }
 
