@@ -75,7 +75,7 @@ std::string checkGame(const uint8_t* data, size_t size, bool severalThreads) {
   if (!problem.empty()) return "after the position command: " + problem + where;
 
   output = run(root, "go nodes " + std::to_string(nodes));
-  problem = searchOutputProblem(root, output);
+  problem = searchOutputProblem(root, output, nodes);
   if (problem.empty()) problem = boardDifference(game.position(), root);
   if (problem.empty()) problem = historyDifference(game, root);
   setIgnoreEndOfInput(false);

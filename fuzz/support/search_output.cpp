@@ -32,10 +32,19 @@ std::vector<std::string> wordsAfter(const std::string& line, const std::string& 
 
 }  // namespace
 
-std::string searchOutputProblem(const Position& root, const std::string& output) {
+// What "go nodes N" may search past N: the nodes other threads count while
+// the stop spreads.
+constexpr long long NodeMargin = 300;
+
+std::string searchOutputProblem(const Position& root, const std::string& output, int nodeLimit) {
   std::istringstream lines(output);
   std::string line, last;
   while (std::getline(lines, line)) {
+    if (line.rfind("info", 0) == 0) {
+      std::vector<std::string> count = wordsAfter(line, "nodes");
+      if (!count.empty() && std::stoll(count[0]) > nodeLimit + NodeMargin)
+        return "searched " + count[0] + " nodes for a limit of " + std::to_string(nodeLimit);
+    }
     if (line.rfind("bestmove", 0) == 0 && !last.empty())
       return "a second \"bestmove\" line: " + line;
     if (line.rfind("bestmove", 0) == 0) {

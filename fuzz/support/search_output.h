@@ -7,5 +7,6 @@
 
 // Empty when the output ends with one "bestmove" line naming a legal move
 // of root (or "(none)" when root has none) and a legal ponder move after
-// it, and every principal variation printed is a legal line from root.
-std::string searchOutputProblem(const Position& root, const std::string& output);
+// it, every principal variation printed is a legal line from root, and no
+// node count printed passes the node limit by more than a few hundred.
+std::string searchOutputProblem(const Position& root, const std::string& output, int nodeLimit);
