@@ -232,9 +232,13 @@ bool Position::setFromFen(const std::string& fen, bool chess960) {
   }
   // Castling rights need their king and rook on the back rank; rights that
   // name missing pieces are dropped rather than let castling move nothing.
+  // Outside Chess960 only a king on the e-file castles: castling is written
+  // e1g1, e8c8 and so on there, a text that an ordinary move of another
+  // piece could share when the king stands elsewhere.
+  const bool kingFileWritable = chess960 || tmp.kingFile_ == FileE;
   for (Color c = White; c <= Black; ++c) {
     Rank back = c == White ? Rank1 : Rank8;
-    bool kingHome = tmp.kingSquare(c) == makeSquare(tmp.kingFile_, back);
+    bool kingHome = kingFileWritable && tmp.kingSquare(c) == makeSquare(tmp.kingFile_, back);
     Piece rook = makePiece(c, Rook);
     if (!kingHome || tmp.board_[makeSquare(tmp.shortRookFile_, back)] != rook ||
         tmp.shortRookFile_ <= tmp.kingFile_)

@@ -77,6 +77,15 @@ TEST_F(Fen, CastlingFields) {
   EXPECT_EQ(pos.castling(), WhiteLong);
   ASSERT_TRUE(pos.setFromFen("4k3/8/8/8/8/8/4K3/R6R w KQ - 0 1", false));
   EXPECT_EQ(pos.castling(), 0);
+  // Outside Chess960 only an e-file king castles: White's king on g1 would
+  // castle as "e8g8", as Qe8-g8 is written; Black's on g8 as "e8c8", as
+  // Re8-c8 is.
+  for (const char* fen : {"3QQ2r/6k1/8/8/8/8/8/6KR w K - 0 1", "4r1kr/8/8/8/8/8/8/K7 b kq - 0 1"}) {
+    ASSERT_TRUE(pos.setFromFen(fen, false));
+    EXPECT_EQ(pos.castling(), 0) << fen;
+    ASSERT_TRUE(pos.setFromFen(fen, true));
+    EXPECT_NE(pos.castling(), 0) << fen;
+  }
   EXPECT_EQ(takeCapturedOutput(), "");
   Position bad;
   ASSERT_TRUE(bad.setFromFen(StartFen, false));
