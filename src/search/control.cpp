@@ -6,7 +6,7 @@
 #include "shell/services.h"
 
 GoLimits SearchLimits;
-int32_t searchStartTime = 0;
+int64_t searchStartTime = 0;
 bool quitRequest = false;
 bool stopOnPonderhit = false;
 int32_t NodesBetweenPolls = 30000;
@@ -20,25 +20,23 @@ alignas(64) std::atomic<int32_t> stableScore{ValueNone};
 alignas(64) std::atomic<bool> drawInWindow{false};
 PollCounter nodesSincePoll;
 
-namespace {
-
-int32_t nowMs() { return static_cast<int32_t>(currentTimeMs()); }
-
-}  // namespace
-
 int32_t elapsedMs() {
-  return static_cast<int32_t>(static_cast<uint32_t>(nowMs()) - static_cast<uint32_t>(searchStartTime));
+  const int64_t t = monotonicMs() - searchStartTime;
+  return t < INT32_MAX ? static_cast<int32_t>(t) : INT32_MAX;
 }
 
 void beginSearchControl(const GoLimits& limits) {
   aspirationFailLow = quitRequest = stopOnPonderhit = false;
   requestStop(false);
   nodesSincePoll.count = 0;
-  int32_t now = nowMs();
-  if (now != 0) searchStartTime = now;
+  searchStartTime = monotonicMs();
   SearchLimits = limits;
   if (limits.maxNodes != 0)
     NodesBetweenPolls = limits.maxNodes < 30000 ? limits.maxNodes : 30000;
+  else if (limits.moveTime > 0)
+    // A fixed move time is kept to the millisecond: a strict interface
+    // forfeits a move that comes late.
+    NodesBetweenPolls = MoveTimePollPeriod;
   else if (limits.time == 0)
     NodesBetweenPolls = 30000;
   else if (limits.time < 1000)

@@ -17,12 +17,15 @@ struct alignas(64) PollCounter {
 };
 
 extern GoLimits SearchLimits;  // its ponder field is the current ponder mode
-extern int32_t searchStartTime;
+extern int64_t searchStartTime;  // monotonic milliseconds
 extern std::atomic<bool> stopRequest;
 extern bool quitRequest;
 extern bool stopOnPonderhit;
 extern PollCounter nodesSincePoll;
 extern int32_t NodesBetweenPolls;
+// Node searches between polls in a search of fixed move time: about a
+// millisecond at this engine's speed.
+constexpr int32_t MoveTimePollPeriod = 256;
 extern bool firstRootMove;
 extern bool aspirationFailLow;
 extern std::atomic<int32_t> persistentScore;

@@ -447,9 +447,11 @@ Move iterativeDeepening(Position& pos, const SearchMoves& searchMoves, Move& pon
 
 bool startSearch(Position& pos, const GoLimits& limits, const SearchMoves& searchMoves) {
   const bool chess960 = pos.chess960();
-  beginSearchControl(limits);
+  GoLimits planned = limits;
+  takeMoveOverhead(planned, Options["Move Overhead"].intValue());
+  beginSearchControl(planned);
   beginNodeCount(limits.maxNodes, Options["Threads"].intValue());
-  Budget.startBudget(limits, pos.startPly() > 0 ? pos.startPly() : 0);
+  Budget.startBudget(planned, pos.startPly() > 0 ? pos.startPly() : 0);
 
   Move bookMove = probeOpeningBook(pos);
   if (bookMove != NoMove) {

@@ -23,7 +23,7 @@ PoolStorage storage;
 
 // How often the main thread, while it waits at a split point, looks at the
 // input and the clock: the nodes it would otherwise count do not happen.
-constexpr int WaitingPollMs = 5;
+constexpr int WaitingPollMs = 1;
 
 void* workerMain(void* arg) {
   idleLoop(static_cast<int>(reinterpret_cast<intptr_t>(arg)), nullptr);
@@ -189,7 +189,7 @@ bool split(Position& pos, PlyState* ss, Value& alpha, Value beta, Value& bestVal
 
 void idleLoop(int id, SplitPoint* waitSp) {
   ThreadSlot& t = Pool.threads[id];
-  int64_t lastPoll = id == 0 ? currentTimeMs() : 0;
+  int64_t lastPoll = id == 0 ? monotonicMs() : 0;
 
   while (!Pool.shuttingDown.load(std::memory_order_acquire)) {
     // Step 1. Sleep while this thread takes no part in the search, or while
@@ -208,7 +208,7 @@ void idleLoop(int id, SplitPoint* waitSp) {
           if (!t.sleepEvent.waitFor(held, WaitingPollMs)) {
             held.unlock();
             pollSearch();
-            lastPoll = currentTimeMs();
+            lastPoll = monotonicMs();
           }
         } else
           t.sleepEvent.wait(held);
@@ -241,7 +241,7 @@ void idleLoop(int id, SplitPoint* waitSp) {
     }
 
     if (id == 0 && waitSp) {
-      int64_t now = currentTimeMs();
+      int64_t now = monotonicMs();
       if (now - lastPoll >= WaitingPollMs) {
         pollSearch();
         lastPoll = now;

@@ -102,4 +102,26 @@ void TimeBudget::startBudget(const GoLimits& limits, int gamePly) {
   if (Options["Ponder"].boolValue())
     optimum = int32_t(std::min<int64_t>(int64_t(optimum) + optimum / 4, INT32_MAX));
   if (optimum > maximum) optimum = maximum;
+  keepEnoughForLaterMoves(limits, horizon);
+}
+
+// With a short clock the minimum thinking time outruns a small increment, so
+// the clock drains move by move and the game is lost on time after a hundred
+// moves. Plan no move that leaves the clock below what the later moves need:
+// for each, its overhead and a shortest search, less its increment.
+void TimeBudget::keepEnoughForLaterMoves(const GoLimits& limits, int horizon) {
+  if (limits.time <= 0) return;
+  const int64_t need = int64_t(Options["Move Overhead"].intValue()) + ShortestMoveMs;
+  const int64_t later = limits.movesToGo > 0 ? std::min(limits.movesToGo - 1, horizon) : horizon;
+  const int64_t reserve = need + later * std::max<int64_t>(0, need - limits.increment);
+  // The increment comes only after the move, so the clock itself bounds it.
+  const int64_t cap =
+      std::clamp<int64_t>(int64_t(limits.time) + limits.increment - reserve, 0, limits.time);
+  if (maximum > cap) maximum = int32_t(cap);
+  if (optimum > cap) optimum = int32_t(cap);
+}
+
+void takeMoveOverhead(GoLimits& limits, int overhead) {
+  for (int32_t* t : {&limits.time, &limits.moveTime})
+    if (*t > 0) *t = int32_t(std::max<int64_t>(1, int64_t(*t) - overhead));
 }

@@ -11,6 +11,7 @@ struct TimeBudget {
   int32_t maximum = 0;
   int32_t instabilityExtra = 0;
 
+  // From a clock already shortened by the move overhead (takeMoveOverhead).
   void startBudget(const GoLimits& limits, int gamePly);
   // Extra time while the best move keeps changing between iterations.
   void noteInstability(int changes, int previousChanges) {
@@ -22,7 +23,17 @@ struct TimeBudget {
     return int32_t(t < INT32_MAX ? t : INT32_MAX);
   }
   int32_t hardLimit() const { return maximum; }
+
+ private:
+  void keepEnoughForLaterMoves(const GoLimits& limits, int horizon);
 };
+
+// The shortest search worth planning for a move (a few iterations).
+constexpr int ShortestMoveMs = 2;
+
+// The answer needs `overhead` milliseconds to reach the interface: clocks and
+// move times are that much shorter for the search, never below 1 ms.
+void takeMoveOverhead(GoLimits& limits, int overhead);
 
 extern TimeBudget Budget;
 

@@ -91,7 +91,7 @@ void benchmark(int argc, char* argv[]) {
   setIgnoreEndOfInput(true);
 
   uint64_t total = 0;
-  int start = static_cast<int>(currentTimeMs());
+  const int64_t start = monotonicMs();
   int count = static_cast<int>(fens.size());
   for (int i = 0; i < count; ++i) {
     Position pos;
@@ -111,8 +111,7 @@ void benchmark(int argc, char* argv[]) {
       total += searchedNodes();
     }
   }
-  int elapsed =
-      static_cast<int>(static_cast<uint32_t>(currentTimeMs()) - static_cast<uint32_t>(start));
+  const int elapsed = static_cast<int>(monotonicMs() - start);
 
   int nps = nodesPerSecond(total, elapsed);
   std::cerr << "\n==============================="

@@ -96,6 +96,9 @@ void OptionTable::reset(int cpus) {
   add("Minimum Thinking Time", EngineOption(20, 0, 5000, i++));
   add("UCI_Chess960", EngineOption(false, "check", i++));
   add("UCI_AnalyseMode", EngineOption(false, "check", i++));
+  // Milliseconds the answer needs to reach the interface; every interface
+  // and bot framework sets it.
+  add("Move Overhead", EngineOption(10, 0, 5000, i++));
 
   // The defaults the interface sees follow the machine.
   if (cpus > 32) cpus = 32;

@@ -39,9 +39,9 @@ void perftCommand(Position& root, std::istream& args) {
   if (plies > 1000) plies = 1000;
   if (plies < -1000) plies = -1000;
 
-  int start = static_cast<int>(currentTimeMs());
+  const int64_t start = monotonicMs();
   uint64_t n = perftCount(root, OnePly * plies);
-  int ms = static_cast<int>(static_cast<uint32_t>(currentTimeMs()) - static_cast<uint32_t>(start));
+  const int ms = static_cast<int>(monotonicMs() - start);
 
   sendOutput("\nNodes " + std::to_string(n) + "\nTime (ms) " + std::to_string(ms) +
              "\nNodes/second " + std::to_string(nodesPerSecond(n, ms)) + "\n");

@@ -35,6 +35,11 @@ int64_t currentTimeMs() {
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
+int64_t monotonicMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 // ---------------------------------------------------------------------------
 // Input. Everything read from file descriptor 0 lands in one buffer of ours;
 // nothing else reads standard input, so a poll of the descriptor plus a look

@@ -14,8 +14,11 @@ std::string engineInfo();
 // Identity text for a given version word (the date form when it is empty).
 std::string engineInfoFor(const std::string& version);
 
-// Seconds since the epoch * 1000 + milliseconds.
+// Seconds since the epoch * 1000 + milliseconds: the time of day, for seeds.
 int64_t currentTimeMs();
+// Milliseconds from a fixed point in the past, never stepped by changes of
+// the time of day: everything that measures time uses it.
+int64_t monotonicMs();
 
 // Standard input is read through one buffer of our own, so polling never
 // loses or hides a line. readInputLine blocks; false at end of input.

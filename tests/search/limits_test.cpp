@@ -111,20 +111,49 @@ TEST_F(TimeBudgetTest, ShortClockFallsBackToTheMinimumThinkingTime) {
   EXPECT_EQ(b.maximum, 20);
 }
 
-// The minimum thinking time alone would outlast a clock of a few
-// milliseconds; the plan keeps a margin below the flag.
-TEST_F(TimeBudgetTest, AlmostEmptyClockIsNeverOverrun) {
+// The minimum thinking time alone would drain a short clock whose increment
+// is smaller: no plan leaves less on the clock than the later moves need (for
+// each, the 10 ms overhead and a 2 ms search, less its increment).
+TEST_F(TimeBudgetTest, ShortClocksKeepWhatTheLaterMovesNeed) {
   Options["Ponder"].setValue("false");
   struct Case {
-    int32_t time, maximum;
-  } cases[] = {{1, 1}, {9, 5}, {10, 5}, {40, 20}, {45, 20}, {60, 20}};
+    int32_t time, inc, movesToGo, maximum;
+  } cases[] = {
+      {1, 0, 0, 0},       {60, 0, 0, 0},       {492, 0, 0, 0},     {500, 0, 0, 8},
+      {600, 0, 0, 20},    {100, 10, 0, 18},    {92, 10, 0, 10},    {60, 10, 0, 0},
+      {100, 20, 0, 20},   {40, 12, 0, 20},     {40, 0, 1, 20},     {25, 0, 1, 13},
+      {300, 10, 5, 20},   {1000, 0, 0, 20},    {60000, 10, 0, -1},
+  };
   for (const Case& c : cases) {
-    TimeBudget b = budget(c.time, 0, 0, 0);
-    EXPECT_EQ(b.maximum, c.maximum) << c.time;
-    EXPECT_LE(b.optimum, b.maximum) << c.time;
+    TimeBudget b = budget(c.time, c.inc, c.movesToGo, 0);
+    if (c.maximum >= 0) {
+      EXPECT_EQ(b.maximum, c.maximum) << c.time << "+" << c.inc;
+    }
+    EXPECT_LE(b.optimum, b.maximum) << c.time << "+" << c.inc;
+    EXPECT_GE(b.optimum, 0) << c.time << "+" << c.inc;
   }
-  Options["Ponder"].setValue("true");
-  EXPECT_LE(budget(10, 0, 0, 0).optimum, 5);
+  // An ample clock keeps its plan.
+  Options["Move Overhead"].setValue("0");
+  TimeBudget ample = budget(60000, 10, 0, 0);
+  Options["Move Overhead"].setValue("10");
+  EXPECT_EQ(budget(60000, 10, 0, 0).maximum, ample.maximum);
+}
+
+TEST(MoveOverhead, ComesOffClocksAndMoveTimes) {
+  struct Case {
+    int32_t time, moveTime, overhead, time2, moveTime2;
+  } cases[] = {{1000, 0, 10, 990, 0},  {0, 100, 10, 0, 90},    {5, 5, 10, 1, 1},
+               {-5, -1, 10, -5, -1},   {3000, 50, 0, 3000, 50}, {INT32_MAX, 0, 5000, INT32_MAX - 5000, 0}};
+  for (const Case& c : cases) {
+    GoLimits l;
+    l.time = c.time;
+    l.moveTime = c.moveTime;
+    l.increment = 7;
+    takeMoveOverhead(l, c.overhead);
+    EXPECT_EQ(l.time, c.time2) << c.time;
+    EXPECT_EQ(l.moveTime, c.moveTime2) << c.moveTime;
+    EXPECT_EQ(l.increment, 7);
+  }
 }
 
 TEST_F(TimeBudgetTest, OneMoveToGoGetsTheWholeReserveFreeClock) {

@@ -243,6 +243,26 @@ TEST_F(ThreadsInProcess, MiddlegameOnTwoFourAndEightThreads) {
   }
 }
 
+// Threads drawing shares of a node limit at once stop together, close to it.
+TEST_F(ThreadsInProcess, NodeLimitSharedByManyThreads) {
+  const std::string fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+  for (const char* threads : {"4", "8"})
+    for (int32_t limit : {30000, 400000}) {
+      Options["Threads"].setValue(threads);
+      Position pos;
+      ASSERT_TRUE(pos.setFromFen(fen, false));
+      GoLimits limits;
+      limits.maxNodes = limit;
+      SearchMoves searchMoves;
+      EXPECT_TRUE(startSearch(pos, limits, searchMoves));
+      takeCapturedOutput();
+      SCOPED_TRACE(std::string(threads) + " threads, limit " + std::to_string(limit));
+      EXPECT_GE(searchedNodes(), uint64_t(limit));
+      EXPECT_LE(searchedNodes(), uint64_t(limit) + 400);
+      EXPECT_TRUE(workersSettle());
+    }
+}
+
 // Reads up to the first line that starts with `prefix`.
 bool readUpTo(EngineProcess& engine, const std::string& prefix) {
   std::string line;

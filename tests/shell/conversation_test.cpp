@@ -51,14 +51,14 @@ TEST(Conversation, UciReply) {
   ASSERT_TRUE(engine.readLine(line));
   engine.send("uci\n");
   std::vector<std::string> reply = engine.readUntil("uciok");
-  ASSERT_EQ(reply.size(), 2u + 1u + 27u + 1u);
+  ASSERT_EQ(reply.size(), 2u + 1u + 28u + 1u);
   EXPECT_EQ(reply[0], "id name Kestrun 14 based on Pelagor 2.1.1 64bit");
   EXPECT_EQ(reply[1], "id author Tamberlo");
   EXPECT_EQ(reply[2], "");
   // Same machine, same defaults as this process's own table.
   std::vector<std::string> options = linesOf(Options.optionsText().substr(1));
-  for (int i = 0; i < 27; ++i) EXPECT_EQ(reply[3 + i], options[i]);
-  EXPECT_EQ(reply[30], "uciok");
+  for (int i = 0; i < 28; ++i) EXPECT_EQ(reply[3 + i], options[i]);
+  EXPECT_EQ(reply[31], "uciok");
 }
 
 TEST(Conversation, UnknownCommandsEchoTheWholeLine) {

@@ -68,7 +68,7 @@ TEST(OptionTableText, ListsEveryOptionInCreationOrder) {
   std::istringstream lines(text.substr(1));
   std::vector<std::string> all;
   for (std::string line; std::getline(lines, line);) all.push_back(line);
-  ASSERT_EQ(all.size(), 27u);
+  ASSERT_EQ(all.size(), 28u);
   EXPECT_EQ(all[0], "option name Use Search Log type check default false");
   EXPECT_EQ(all[1], "option name Search Log Filename type string default SearchLog.txt");
   EXPECT_EQ(all[11], "option name Minimum Split Depth type spin default 4 min 4 max 7");
@@ -76,6 +76,8 @@ TEST(OptionTableText, ListsEveryOptionInCreationOrder) {
   EXPECT_EQ(all[15], "option name Hash type spin default 32 min 4 max 8192");
   EXPECT_EQ(all[16], "option name Clear Hash type button");
   EXPECT_EQ(all[26], "option name UCI_AnalyseMode type check default false");
+  // Options added later come after the first 27, which interfaces may know.
+  EXPECT_EQ(all[27], "option name Move Overhead type spin default 10 min 0 max 5000");
 
   // Current values are never shown.
   table["Hash"].setValue("128");

@@ -1,4 +1,4 @@
-#include "engine_process.h"
+#include "match/child_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -17,34 +18,57 @@ int64_t nowMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+// The child may only call async-signal-safe functions between fork and
+// exec (other threads of a match may hold the allocator's lock), so the
+// PATH search happens here, before the fork.
+std::string resolveProgram(const std::string& program) {
+  if (program.find('/') != std::string::npos) return program;
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  for (size_t start = 0; start <= dirs.size();) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    std::string dir = end > start ? dirs.substr(start, end - start) : ".";
+    std::string candidate = dir + "/" + program;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return program;
+}
+
 }  // namespace
 
-EngineProcess::EngineProcess(const std::vector<std::string>& args, Input input) {
-  signal(SIGPIPE, SIG_IGN);  // a test writing to an engine that has ended must not die
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
+                           Input input) {
+  signal(SIGPIPE, SIG_IGN);  // writing to a child that has ended must not end this process
+  std::string path = resolveProgram(program);
+  std::vector<std::string> words = args;
+  words.insert(words.begin(), program);
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+
+  // Close-on-exec, so that children started at the same time by other
+  // threads do not inherit these pipes and keep them open: an engine's
+  // end of output must be seen when that engine ends.
   int inPipe[2], outPipe[2], errPipe[2];
   if (input == Input::Terminal) {
-    // The child reads the terminal's far side; the test writes to its near side.
-    inPipe[1] = posix_openpt(O_RDWR | O_NOCTTY);
+    // The child reads the terminal's far side; this side writes to its near side.
+    inPipe[1] = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (inPipe[1] < 0 || grantpt(inPipe[1]) != 0 || unlockpt(inPipe[1]) != 0) std::abort();
-    inPipe[0] = open(ptsname(inPipe[1]), O_RDWR | O_NOCTTY);
+    inPipe[0] = open(ptsname(inPipe[1]), O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (inPipe[0] < 0) std::abort();
-  } else if (pipe(inPipe) != 0) {
+  } else if (pipe2(inPipe, O_CLOEXEC) != 0) {
     std::abort();
   }
-  if (pipe(outPipe) != 0 || pipe(errPipe) != 0) std::abort();
+  if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) std::abort();
   pid_ = fork();
+  if (pid_ < 0) std::abort();
   if (pid_ == 0) {
-    dup2(inPipe[0], 0);
+    dup2(inPipe[0], 0);  // dup2 clears close-on-exec on the copies
     dup2(outPipe[1], 1);
     dup2(errPipe[1], 2);
-    for (int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) close(fd);
-    std::vector<char*> argv;
-    std::string program = KESTRUN_BINARY;
-    argv.push_back(program.data());
-    std::vector<std::string> copies = args;
-    for (std::string& a : copies) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
+    execv(path.c_str(), argv.data());
     _exit(127);
   }
   close(inPipe[0]);
@@ -55,14 +79,14 @@ EngineProcess::EngineProcess(const std::vector<std::string>& args, Input input) 
   err_ = errPipe[0];
 }
 
-EngineProcess::~EngineProcess() {
+ChildProcess::~ChildProcess() {
   closeInput();
   if (pid_ > 0) waitExit(5000);
   if (out_ >= 0) close(out_);
   if (err_ >= 0) close(err_);
 }
 
-void EngineProcess::send(const std::string& text) {
+void ChildProcess::send(const std::string& text) {
   size_t done = 0;
   while (in_ >= 0 && done < text.size()) {
     ssize_t n = write(in_, text.data() + done, text.size() - done);
@@ -72,14 +96,14 @@ void EngineProcess::send(const std::string& text) {
   }
 }
 
-void EngineProcess::closeInput() {
+void ChildProcess::closeInput() {
   if (in_ >= 0) close(in_);
   in_ = -1;
 }
 
 // Waits for output (and keeps standard error flowing so the child never
 // blocks on a full pipe); false on timeout or end of output.
-bool EngineProcess::fill(int timeoutMs) {
+bool ChildProcess::fill(int timeoutMs) {
   int64_t deadline = nowMs() + timeoutMs;
   while (!outputEnded_) {
     int64_t left = deadline - nowMs();
@@ -104,7 +128,7 @@ bool EngineProcess::fill(int timeoutMs) {
   return false;
 }
 
-void EngineProcess::drainStderr(int timeoutMs) {
+void ChildProcess::drainStderr(int timeoutMs) {
   while (err_ >= 0) {
     pollfd fd{err_, POLLIN, 0};
     if (poll(&fd, 1, timeoutMs) <= 0) return;
@@ -120,7 +144,7 @@ void EngineProcess::drainStderr(int timeoutMs) {
   }
 }
 
-bool EngineProcess::readLine(std::string& line, int timeoutMs) {
+bool ChildProcess::readLine(std::string& line, int timeoutMs) {
   int64_t deadline = nowMs() + timeoutMs;
   for (;;) {
     size_t newline = buffer_.find('\n');
@@ -134,7 +158,7 @@ bool EngineProcess::readLine(std::string& line, int timeoutMs) {
   }
 }
 
-std::vector<std::string> EngineProcess::readUntil(const std::string& last, int timeoutMs) {
+std::vector<std::string> ChildProcess::readUntil(const std::string& last, int timeoutMs) {
   std::vector<std::string> lines;
   std::string line;
   while (readLine(line, timeoutMs)) {
@@ -144,7 +168,7 @@ std::vector<std::string> EngineProcess::readUntil(const std::string& last, int t
   return lines;
 }
 
-std::string EngineProcess::readAll(int timeoutMs) {
+std::string ChildProcess::readAll(int timeoutMs) {
   int64_t deadline = nowMs() + timeoutMs;
   while (!outputEnded_) {
     int64_t left = deadline - nowMs();
@@ -156,7 +180,17 @@ std::string EngineProcess::readAll(int timeoutMs) {
   return all;
 }
 
-int EngineProcess::waitExit(int timeoutMs) {
+void ChildProcess::reap(int status) {
+  pid_ = -1;
+  if (WIFEXITED(status)) {
+    exitText_ = "exit code " + std::to_string(WEXITSTATUS(status));
+  } else if (WIFSIGNALED(status)) {
+    int sig = WTERMSIG(status);
+    exitText_ = "signal " + std::to_string(sig) + " (" + strsignal(sig) + ")";
+  }
+}
+
+int ChildProcess::waitExit(int timeoutMs) {
   if (pid_ <= 0) return -1;
   int64_t deadline = nowMs() + timeoutMs;
   for (;;) {
@@ -165,16 +199,24 @@ int EngineProcess::waitExit(int timeoutMs) {
     int status = 0;
     pid_t r = waitpid(pid_, &status, WNOHANG);
     if (r == pid_) {
-      pid_ = -1;
+      reap(status);
       drainStderr(1000);
       return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     if (nowMs() > deadline) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, &status, 0);
-      pid_ = -1;
+      kill();
       return -1;
     }
     usleep(10000);
   }
+}
+
+void ChildProcess::kill() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGKILL);
+  int status = 0;
+  waitpid(pid_, &status, 0);
+  pid_ = -1;
+  exitText_ = "killed";
+  drainStderr(0);
 }

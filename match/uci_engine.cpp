@@ -1,0 +1,210 @@
+#include "match/uci_engine.h"
+
+#include <chrono>
+#include <sstream>
+
+namespace {
+
+constexpr size_t TailLines = 12;
+constexpr size_t ErrorTextChars = 2000;
+constexpr int StopAnswerMs = 500;  // how long a hung engine gets to answer "stop"
+
+std::vector<std::string> words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+bool isBestMove(const std::string& line) {
+  return line.rfind("bestmove", 0) == 0 && (line.size() == 8 || line[8] == ' ');
+}
+
+}  // namespace
+
+int64_t nowUs() {
+  using namespace std::chrono;
+  return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::string EngineConfig::describe() const {
+  std::string s = name + " (" + command;
+  for (size_t i = 0; i < options.size(); ++i)
+    s += (i ? " " : ", ") + options[i].first + "=" + options[i].second;
+  return s + ")";
+}
+
+const char* failureKindText(FailureKind kind) {
+  static const char* const names[FailureKindCount] = {
+      "did not start", "no readyok", "no bestmove (hang)", "engine ended",
+      "unreadable bestmove", "illegal bestmove", "loss on time"};
+  return names[static_cast<int>(kind)];
+}
+
+std::string Failure::report() const {
+  std::string s = engine + ": " + failureKindText(kind) + ": " + detail + "\n";
+  s += "  time control: " + timeControl + "\n";
+  if (!positionCommand.empty()) s += "  sent: " + positionCommand + "\n";
+  if (!goCommand.empty()) s += "  sent: " + goCommand + "\n";
+  s += "  last output:" + std::string(lastLines.empty() ? " none\n" : "\n");
+  for (const std::string& line : lastLines) s += "    " + line + "\n";
+  if (!errorText.empty()) {
+    s += "  standard error:\n";
+    std::istringstream in(errorText);
+    for (std::string line; std::getline(in, line);) s += "    " + line + "\n";
+  }
+  return s;
+}
+
+UciEngine::UciEngine(EngineConfig config, EngineTimeouts timeouts)
+    : config_(std::move(config)), timeouts_(timeouts) {}
+
+UciEngine::~UciEngine() { stop(false); }
+
+UciEngine::Read UciEngine::readLine(std::string& line, int64_t deadlineUs) {
+  for (;;) {
+    int64_t leftUs = deadlineUs - nowUs();
+    int timeoutMs = leftUs > 0 ? static_cast<int>((leftUs + 999) / 1000) : 0;
+    if (process_->readLine(line, timeoutMs)) {
+      tail_.push_back(line);
+      if (tail_.size() > TailLines) tail_.pop_front();
+      return Read::Line;
+    }
+    if (process_->outputEnded()) return Read::Ended;
+    if (nowUs() >= deadlineUs) return Read::Timeout;
+  }
+}
+
+Failure UciEngine::failure(FailureKind kind, const std::string& detail) const {
+  Failure f;
+  f.kind = kind;
+  f.detail = detail;
+  f.engine = config_.describe();
+  f.positionCommand = lastPosition_;
+  f.goCommand = lastGo_;
+  f.lastLines.assign(tail_.begin(), tail_.end());
+  if (process_) {
+    const std::string& err = process_->errorText();
+    f.errorText = err.size() > ErrorTextChars ? err.substr(err.size() - ErrorTextChars) : err;
+  }
+  return f;
+}
+
+Failure UciEngine::endedFailure() {
+  process_->waitExit(1000);
+  Failure f = failure(FailureKind::Exited, "the engine ended (" + process_->exitText() + ")");
+  process_.reset();
+  return f;
+}
+
+std::optional<Failure> UciEngine::expect(const std::string& expected, int64_t deadlineUs,
+                                         FailureKind kind, const std::string& what) {
+  int64_t startUs = nowUs();
+  for (std::string line;;) {
+    switch (readLine(line, deadlineUs)) {
+      case Read::Line:
+        if (line == expected) return {};
+        if (nowUs() < deadlineUs) break;
+        [[fallthrough]];  // an engine that only talks is as late as a silent one
+      case Read::Timeout: {
+        Failure f = failure(kind, "no \"" + expected + "\" within " +
+                                      std::to_string((nowUs() - startUs) / 1000) + " ms after " + what);
+        stop(true);
+        return f;
+      }
+      case Read::Ended:
+        return endedFailure();
+    }
+  }
+}
+
+std::optional<Failure> UciEngine::start() {
+  tail_.clear();
+  lastPosition_.clear();
+  lastGo_.clear();
+  std::vector<std::string> command = words(config_.command);
+  if (command.empty()) return failure(FailureKind::Start, "no engine command");
+  process_ = std::make_unique<ChildProcess>(command[0],
+                                            std::vector<std::string>(command.begin() + 1, command.end()));
+  process_->send("uci\n");
+  if (auto f = expect("uciok", nowUs() + timeouts_.startMs * int64_t(1000), FailureKind::Start, "\"uci\""))
+    return f;
+  for (const auto& [name, value] : config_.options)
+    process_->send("setoption name " + name + " value " + value + "\n");
+  process_->send("isready\n");
+  return expect("readyok", nowUs() + timeouts_.startMs * int64_t(1000), FailureKind::Start,
+                "the options and \"isready\"");
+}
+
+std::optional<Failure> UciEngine::newGame() {
+  lastPosition_.clear();
+  lastGo_.clear();
+  process_->send("ucinewgame\nisready\n");
+  return expect("readyok", nowUs() + timeouts_.startMs * int64_t(1000), FailureKind::NoReadyOk,
+                "\"ucinewgame\" and \"isready\"");
+}
+
+std::optional<Failure> UciEngine::setPosition(const std::string& command, int64_t& readyMs) {
+  lastPosition_ = command;
+  lastGo_.clear();
+  process_->send(command + "\nisready\n");
+  int64_t startUs = nowUs();
+  auto f = expect("readyok", startUs + timeouts_.readyMs * int64_t(1000), FailureKind::NoReadyOk,
+                  "the position and \"isready\"");
+  readyMs = (nowUs() - startUs) / 1000;
+  return f;
+}
+
+std::optional<Failure> UciEngine::go(const std::string& command, int64_t allowedMs, std::string& move,
+                                     int64_t& elapsedMs) {
+  lastGo_ = command;
+  move.clear();
+  int64_t startUs = nowUs();
+  process_->send(command + "\n");
+  int64_t deadlineUs = startUs + (allowedMs + timeouts_.hangMarginMs) * 1000;
+  for (std::string line;;) {
+    switch (readLine(line, deadlineUs)) {
+      case Read::Line:
+        if (isBestMove(line)) {
+          elapsedMs = (nowUs() - startUs) / 1000;
+          std::vector<std::string> w = words(line);
+          if (w.size() > 1) move = w[1];
+          return {};
+        }
+        if (nowUs() < deadlineUs) break;
+        [[fallthrough]];
+      case Read::Timeout: {
+        elapsedMs = (nowUs() - startUs) / 1000;
+        std::string detail = "no \"bestmove\" within " + std::to_string(elapsedMs) + " ms (" +
+                             std::to_string(allowedMs) + " ms allowed, " +
+                             std::to_string(timeouts_.hangMarginMs) + " ms margin)";
+        // Whether the engine still reacts tells a lost stop condition from
+        // a search or command loop that is stuck.
+        process_->send("stop\n");
+        int64_t stopUs = nowUs(), stopDeadlineUs = stopUs + StopAnswerMs * 1000;
+        bool answered = false;
+        while (!answered && nowUs() < stopDeadlineUs && readLine(line, stopDeadlineUs) == Read::Line)
+          answered = isBestMove(line);
+        detail += answered ? "; answered \"stop\" after " + std::to_string((nowUs() - stopUs) / 1000) + " ms"
+                           : "; no answer to \"stop\" within " + std::to_string(StopAnswerMs) + " ms";
+        Failure f = failure(FailureKind::NoBestMove, detail + "; killed");
+        stop(true);
+        return f;
+      }
+      case Read::Ended:
+        return endedFailure();
+    }
+  }
+}
+
+void UciEngine::stop(bool atOnce) {
+  if (!process_) return;
+  if (atOnce) {
+    process_->kill();
+  } else {
+    process_->send("quit\n");
+    process_->closeInput();
+    process_->waitExit(2000);
+  }
+  process_.reset();
+}
