@@ -41,6 +41,13 @@ void tameSearchOptions(int threads) {
 
 void failOn(const std::string& problem) {
   if (problem.empty()) return;
-  std::fprintf(stderr, "\n%s\n", problem.c_str());
+  // Inputs hold any bytes; the report shows the unprintable ones as \xNN.
+  std::string text;
+  for (unsigned char c : problem) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "\\x%02x", c);
+    text += (c >= 0x20 && c < 0x7f) || c == '\n' ? std::string(1, static_cast<char>(c)) : hex;
+  }
+  std::fprintf(stderr, "\n%s\n", text.c_str());
   std::abort();
 }

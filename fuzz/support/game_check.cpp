@@ -68,7 +68,11 @@ std::string checkGame(const uint8_t* data, size_t size, bool severalThreads) {
   run(root, std::string("setoption name UCI_Chess960 value ") + (start.chess960 ? "true" : "false"));
   const std::string command = "position " + positionWords(start) + " moves" + game.moveText();
   std::string output = run(root, command);
-  const std::string where = " (" + std::to_string(game.plies()) + " plies from " + start.fen + ")";
+  // The report gives the commands, to replay the fault with the engine itself.
+  const std::string where = "\n" + std::to_string(game.plies()) + " plies; the engine's commands:\n" +
+                            "setoption name Threads value " + std::to_string(threads) + "\n" +
+                            "setoption name UCI_Chess960 value " + (start.chess960 ? "true" : "false") +
+                            "\n" + command + "\ngo nodes " + std::to_string(nodes);
   if (!output.empty()) return "the position command printed " + output + where;
   std::string problem = boardDifference(game.position(), root);
   if (problem.empty()) problem = boardProblem(root);
