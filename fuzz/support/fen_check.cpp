@@ -64,6 +64,9 @@ std::string roundTripProblem(const Position& pos) {
     takeCapturedOutput();
     return "its own FEN " + full + " is rejected";
   }
+  // A FEN without a move number leaves the game ply 0 with either side to
+  // move, which no move number writes.
+  if (pos.startPly() % 2 != pos.sideToMove()) back.setStartPly(pos.startPly());
   std::string problem = boardDifference(pos, back);
   if (problem.empty() && back.toFen() != fen) problem = "prints " + back.toFen();
   return problem.empty() ? "" : "its own FEN " + full + " parses to another board: " + problem;
