@@ -3,23 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "board/bitboard.h"
-#include "board/zobrist.h"
-#include "eval/evaluate.h"
-#include "eval/kpk.h"
-#include "search/tables.h"
 #include "search/threads.h"
 #include "shell/options.h"
 #include "shell/services.h"
+#include "shell/startup.h"
 
 void prepareEngine(bool withThreadPool) {
   static const bool tables = [] {
-    initBitboards();
-    initZobrist();
-    initPieceSquare();
-    initKpk();
-    allocateEvalTables(0);
-    initSearchTables();
+    initProgramTables();
     return true;
   }();
   (void)tables;
