@@ -82,6 +82,7 @@ std::string checkGame(const uint8_t* data, size_t size, bool severalThreads) {
   problem = searchOutputProblem(root, output, nodes);
   if (problem.empty()) problem = boardDifference(game.position(), root);
   if (problem.empty()) problem = historyDifference(game, root);
+  if (problem.empty()) problem = drawDifference(game, root);
   setIgnoreEndOfInput(false);
   return problem.empty() ? "" : "after go nodes " + std::to_string(nodes) + ": " + problem + where;
 }

@@ -21,5 +21,5 @@
 
 // Empty when the engine reaches the game's board, searches it within the
 // node limit to a legal best move, keeps the board and holds the whole
-// history behind it.
+// history behind it, and its draw test agrees with the game's.
 std::string checkGame(const uint8_t* data, size_t size, bool severalThreads);
