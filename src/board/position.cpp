@@ -148,46 +148,60 @@ void Position::computeState() {
   s.pinned = pinnedPieces(us);
 }
 
-// Reads the FEN into this (cleared) position. False on text the position
-// cannot be built from; the caller then discards the half-built object.
-bool Position::parseFen(const std::string& fen, bool chess960) {
+// Reads the FEN into this (cleared) position. Returns what is wrong with a
+// text the position cannot be built from, empty when nothing is; the caller
+// discards the half-built object of a rejected text.
+std::string Position::parseFen(const std::string& fen, bool chess960) {
+  if (fen.find_first_not_of(' ') == std::string::npos) return "the text is empty";
   size_t i = 0;
   // Piece placement, rank 8 first. A rank of more than eight squares or a
   // ninth rank is an error; '/' goes to file a of the next rank, so a short
   // rank leaves its last squares empty instead of shifting the ones below.
   int rank = Rank8, file = FileA;
+  const auto inRank = [&rank](const std::string& what) {
+    return "piece placement, rank " + std::to_string(rank + 1) + ": " + what;
+  };
   while (i < fen.size() && fen[i] != ' ') {
     char ch = fen[i++];
     Piece p = pieceFromLetter(ch);
     if (p != NoPiece) {
-      if (file > FileH) return false;
+      if (file > FileH) return inRank("more than eight squares");
       Square sq = makeSquare(file++, rank);
-      if (board_[sq] != NoPiece) return false;
-      if (pieceCount_[colorOf(p)][typeOf(p)] >= 16) return false;
+      if (board_[sq] != NoPiece) return inRank("a square given twice");
+      if (pieceCount_[colorOf(p)][typeOf(p)] >= 16)
+        return std::string("piece placement: more than 16 of '") + ch + "'";
       putPiece(p, sq);
     } else if (ch >= '0' && ch <= '9') {
       // Empty squares are one digit: "44" is no rank a FEN writer makes.
       bool afterDigit = i >= 2 && fen[i - 2] >= '0' && fen[i - 2] <= '9';
       file += ch - '0';
-      if (file > FileH + 1 || afterDigit) return false;
+      if (afterDigit) return inRank("two digits in a row");
+      if (file > FileH + 1) return inRank("more than eight squares");
     } else if (ch == '/') {
-      if (--rank < Rank1) return false;
+      if (--rank < Rank1) return "piece placement: more than eight ranks";
       file = FileA;
     } else {
-      return false;
+      return inRank(std::string("'") + ch + "' is no piece letter");
     }
   }
   if (i < fen.size()) ++i;  // the space
-  if (i >= fen.size() || (fen[i] != 'w' && fen[i] != 'b')) return false;
+  if (i >= fen.size()) return "side to move: missing";
+  if (fen[i] != 'w' && fen[i] != 'b')
+    return std::string("side to move: '") + fen[i] + "' is neither 'w' nor 'b'";
   sideToMove_ = fen[i++] == 'b' ? Black : White;
-  if (i >= fen.size() || fen[i] != ' ') return false;
+  if (i >= fen.size()) return "castling rights: missing";
+  if (fen[i] != ' ') return "side to move: more than one letter";
   ++i;
 
   // Kings must exist before castling letters can refer to them.
-  if (pieceCount_[White][King] != 1 || pieceCount_[Black][King] != 1) return false;
+  for (Color c = White; c <= Black; ++c)
+    if (pieceCount_[c][King] != 1)
+      return std::string("piece placement: ") + (c == White ? "White" : "Black") + " has " +
+             std::to_string(pieceCount_[c][King]) + " kings, not one";
 
   while (i < fen.size() && fen[i] != ' ')
-    if (!setCastlingRight(fen[i++])) return false;
+    if (!setCastlingRight(fen[i++]))
+      return std::string("castling rights: '") + fen[i - 1] + "' is no castling letter";
   if (i < fen.size()) ++i;
 
   if (i < fen.size()) {
@@ -206,28 +220,37 @@ bool Position::parseFen(const std::string& fen, bool chess960) {
   }
   initCastlingMasks();
   chess960_ = chess960;
-  return true;
+  return "";
 }
 
-// Positions the move generator and search cannot work on safely.
-bool Position::isPlayable() const {
-  if ((pieces(White, Pawn) | pieces(Black, Pawn)) & (Rank1Bits | Rank8Bits)) return false;
+// What makes a position one the move generator and search cannot work on
+// safely; empty for a playable one.
+std::string Position::unplayableReason() const {
+  if (Bitboard b = piecesOfType(Pawn) & (Rank1Bits | Rank8Bits))
+    return "piece placement: a pawn on " + squareText(lsb(b));
   for (Color c = White; c <= Black; ++c) {
+    const std::string side = c == White ? "White" : "Black";
     int pawns = pieceCount_[c][Pawn];
     // Extra pieces can only come from promotions, one per missing pawn.
     int extra = std::max(0, pieceCount_[c][Knight] - 2) + std::max(0, pieceCount_[c][Bishop] - 2) +
                 std::max(0, pieceCount_[c][Rook] - 2) + std::max(0, pieceCount_[c][Queen] - 1);
-    if (pawns > 8 || extra > 8 - pawns) return false;
+    if (pawns > 8) return "piece placement: " + side + " has " + std::to_string(pawns) + " pawns";
+    if (extra > 8 - pawns)
+      return "piece placement: " + side + " has more pieces than promotions could give";
   }
   Color them = sideToMove_ ^ 1;
-  return !(attackersTo(kingSquare(them), pieces()) & pieces(sideToMove_));
+  if (attackersTo(kingSquare(them), pieces()) & pieces(sideToMove_))
+    return "the side to move can take the king";
+  return "";
 }
 
-bool Position::setFromFen(const std::string& fen, bool chess960) {
+bool Position::setFromFen(const std::string& fen, bool chess960, std::string* problem) {
   Position tmp;
-  bool ok = tmp.parseFen(fen, chess960) && tmp.isPlayable();
-  if (!ok) {
+  std::string wrong = tmp.parseFen(fen, chess960);
+  if (wrong.empty()) wrong = tmp.unplayableReason();
+  if (!wrong.empty()) {
     sendOutput("Error in FEN string: " + fen + "\n");
+    if (problem) *problem = wrong;
     return false;
   }
   // Castling rights need their king and rook on the back rank; rights that

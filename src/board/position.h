@@ -39,8 +39,9 @@ class Position {
 
   void clear();
   // Sets the position up from FEN. Malformed or unplayable text prints
-  // "Error in FEN string: <fen>" and leaves the position exactly as it was.
-  bool setFromFen(const std::string& fen, bool chess960);
+  // "Error in FEN string: <fen>", leaves the position exactly as it was and
+  // says in `problem`, when given, what is wrong and in which field.
+  bool setFromFen(const std::string& fen, bool chess960, std::string* problem = nullptr);
   std::string toFen() const;
   std::string diagram() const;  // the text that "d" prints
   void print() const;
@@ -148,8 +149,8 @@ class Position {
   bool setCastlingRight(char ch);
   void initCastlingMasks();
   void computeState();
-  bool parseFen(const std::string& fen, bool chess960);
-  bool isPlayable() const;
+  std::string parseFen(const std::string& fen, bool chess960);
+  std::string unplayableReason() const;
   void removeFromList(Color c, PieceType pt, Square s);
   void addToList(Color c, PieceType pt, Square s);
   void doCastling(Move m, PositionState& st, Key k);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "board/check.h"
@@ -142,28 +143,64 @@ std::string scoreText(Value v) {
   return out.str();
 }
 
-std::string speedText(uint64_t nodes) {
+std::string speedText(uint64_t nodes, std::optional<int> hashfull) {
   int32_t t = elapsedMs();
   uint64_t nps = t <= 0 ? 0 : nodes * 1000 / uint64_t(t);
   std::ostringstream out;
-  out << " nodes " << nodes << " nps " << nps << " time " << t;
+  out << " nodes " << nodes << " nps " << nps;
+  if (hashfull) out << " hashfull " << *hashfull;
+  out << " time " << t;
   return out.str();
 }
 
 namespace {
-const Position* RootPosition = nullptr;  // the main thread's, for the notation of info lines
+
+const Position* RootPosition = nullptr;  // the main thread's, for the info lines
+
+// The line to print for a root move. The collected line stops short where a
+// node below took its value from the table or was cut; the table usually
+// still holds how it goes on, so the line continues with the stored moves
+// while each is legal, up to `depth` moves, and stops at a position drawn
+// by the rules, a repetition included: the search looks no further there
+// either. Only the table is read: nothing added here is searched or stored.
+void wholeLine(const Position& root, const Move* pv, int depth, Move* line) {
+  constexpr int Longest = MaxPly + 6;
+  Position pos;
+  pos.copyPosition(root, root.threadId());  // still linked to the game's earlier states
+  PositionState states[Longest];
+  int n = 0;
+  for (; pv[n] != NoMove && n < Longest; ++n) {
+    line[n] = pv[n];
+    pos.doMove(pv[n], states[n]);
+  }
+  TranspositionEntry e;
+  while (n < depth && n < Longest && !pos.isDraw() && TT.probe(pos.key(), e) &&
+         isRealMove(e.move) && pos.isPseudoLegal(e.move)) {
+    line[n] = e.move;
+    pos.doMove(e.move, states[n++]);
+  }
+  line[n] = NoMove;
 }
+
+}  // namespace
 
 std::string infoLine(const RootMoveInfo& rm, int depth, Value alpha, Value beta, int index) {
   std::ostringstream out;
-  out << "info depth " << depth << " multipv " << index + 1 << " score " << scoreText(rm.score);
+  out << "info depth " << depth << " seldepth " << selectiveDepth() << " multipv " << index + 1
+      << " score " << scoreText(rm.score);
   if (rm.score >= beta)
     out << " lowerbound";
   else if (rm.score <= alpha)
     out << " upperbound";
-  out << speedText(searchedNodes()) << " pv ";
+  out << speedText(searchedNodes(), TT.hashfull()) << " pv ";
+  Move line[MaxPly + 7];
+  const Move* shown = rm.pv;
+  if (RootPosition) {
+    wholeLine(*RootPosition, rm.pv, depth, line);
+    shown = line;
+  }
   const bool chess960 = RootPosition && RootPosition->chess960();
-  for (const Move* p = rm.pv; *p != NoMove; ++p) out << moveToUci(*p, chess960) << ' ';
+  for (const Move* p = shown; *p != NoMove; ++p) out << moveToUci(*p, chess960) << ' ';
   return out.str();
 }
 
@@ -340,6 +377,7 @@ Move iterativeDeepening(Position& pos, const SearchMoves& searchMoves, Move& pon
                           : ValueNone,
                       std::memory_order_relaxed);
     bestMoveChanges = 0;
+    beginSelectiveDepth();
     if (announceProgress()) sendOutput("info depth " + std::to_string(i) + "\n");
 
     // Aspiration window around the last value.

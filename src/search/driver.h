@@ -3,6 +3,7 @@
 // "info" lines, the decision to stop, and "bestmove".
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,4 +26,5 @@ Value searchRoot(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
 
 std::string infoLine(const RootMoveInfo& rm, int depth, Value alpha, Value beta, int index);
 std::string scoreText(Value v);
-std::string speedText(uint64_t nodes);
+// " nodes N nps P time T", with " hashfull H" before the time when given.
+std::string speedText(uint64_t nodes, std::optional<int> hashfull = std::nullopt);

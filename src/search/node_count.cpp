@@ -56,3 +56,14 @@ void drawNodeQuota(ThreadSlot& t) {
   } else
     t.nodeQuota.store(t.nodes.load(std::memory_order_relaxed), std::memory_order_relaxed);
 }
+
+void beginSelectiveDepth() {
+  for (ThreadSlot& t : Pool.threads) t.deepestPly.store(0, std::memory_order_relaxed);
+}
+
+int selectiveDepth() {
+  int32_t deepest = 0;
+  for (const ThreadSlot& t : Pool.threads)
+    deepest = std::max(deepest, t.deepestPly.load(std::memory_order_relaxed));
+  return std::max(deepest - 1, 0);  // the root's ply is 1
+}

@@ -1,6 +1,7 @@
 // The search's node count: the moves the search threads make, each thread
 // counting its own, and a node limit shared out among them in small draws so
 // that a limited search stops close to its limit however many threads run.
+// Beside it, the selective depth: the deepest ply each thread reaches.
 #pragma once
 
 #include <cstdint>
@@ -22,4 +23,16 @@ inline void countNode(int threadId) {
   const uint64_t n = t.nodes.load(std::memory_order_relaxed) + 1;
   t.nodes.store(n, std::memory_order_relaxed);
   if (n > t.nodeQuota.load(std::memory_order_relaxed)) drawNodeQuota(t);
+}
+
+// At the start of every iteration, while only the main thread searches.
+void beginSelectiveDepth();
+// Plies from the root to the deepest node any thread reached in this
+// iteration, quiescence included.
+int selectiveDepth();
+
+// Called by the search at every node with the node's ply.
+inline void noteNodePly(int threadId, int ply) {
+  std::atomic<int32_t>& deepest = Pool.threads[threadId].deepestPly;
+  if (ply > deepest.load(std::memory_order_relaxed)) deepest.store(ply, std::memory_order_relaxed);
 }

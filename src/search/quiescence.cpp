@@ -46,6 +46,7 @@ Value quiescence(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
   Move bestMove = NoMove;
   ss->currentMove = NoMove;
   ss->ply = (ss - 1)->ply + 1;
+  noteNodePly(pos.threadId(), ss->ply);
 
   // Step 2. Draw and ply limit
   if (ss->ply > MaxPly || pos.isDraw()) return ValueDraw;

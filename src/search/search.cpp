@@ -78,6 +78,7 @@ Value searchNode(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
   const int ply = ss->ply;
   const Move p1 = (ss - 1)->currentMove;
   const Move p2 = (ss - 2)->currentMove;
+  noteNodePly(threadId, ply);
 
   // Step 2. Polling, main thread only
   if (threadId == 0 && ++nodesSincePoll.count > NodesBetweenPolls) {

@@ -56,12 +56,14 @@ struct alignas(64) ThreadSlot {
   std::atomic<int32_t> activeSplitPoints;
   SplitPoint splitPoints[MaxActiveSplitPoints];
   ThreadHandle handle;
-  // The moves this thread has made in the current search, and the count up
-  // to which its share of a node limit reaches. Only the owner writes them
+  // The moves this thread has made in the current search, the count up to
+  // which its share of a node limit reaches, and the ply of the deepest node
+  // it has reached in the current iteration. Only the owner writes them
   // during a search, at every node: a line of their own keeps that from
   // evicting the fields above from the other threads' caches.
   alignas(64) std::atomic<uint64_t> nodes;
   std::atomic<uint64_t> nodeQuota;
+  std::atomic<int32_t> deepestPly;
 };
 
 struct ThreadPool {

@@ -101,6 +101,20 @@ bool TranspositionTable::probe(Key key, TranspositionEntry& out) const {
   return false;
 }
 
+int TranspositionTable::hashfull() const {
+  if (!clusters_) return 0;
+  constexpr int Sample = 1000;
+  constexpr int PerCluster = 4;
+  int current = 0;
+  for (int i = 0; i < Sample; ++i) {
+    const Slot& s = clusters_[i / PerCluster].slot[i % PerCluster];
+    const uint64_t w0 = s.word0.load(std::memory_order_relaxed);
+    // An empty entry is all zero, whatever the generation's value.
+    current += w0 != 0 && static_cast<uint8_t>(w0 >> 56) == generation_;
+  }
+  return current * 1000 / Sample;
+}
+
 TranspositionEntry TranspositionTable::entryAt(Key key, int i) const {
   const Slot& s = clusterOf(key)->slot[i];
   return unpack(s.word0.load(std::memory_order_relaxed), s.word1.load(std::memory_order_relaxed));

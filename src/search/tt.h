@@ -55,6 +55,10 @@ class TranspositionTable {
     __builtin_prefetch(clusterOf(key), 0, 0);
   }
 
+  // Permille of the table written in the current search, estimated from
+  // its first thousand entries (the smallest table has 4096).
+  [[nodiscard]] int hashfull() const;
+
   [[nodiscard]] uint64_t clusterCount() const { return clusterCount_; }
   [[nodiscard]] uint8_t generation() const { return generation_; }
   // Direct read of entry i (0..3) of a key's cluster, for tests.

@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <sstream>
+#include <string_view>
 
 #include "board/check.h"
 #include "board/notation.h"
@@ -21,6 +22,16 @@ namespace {
 // must reach the real earlier positions. A deque keeps every record in place
 // while it grows, as the chain of previous-state links requires.
 std::deque<PositionState> GameStates;
+
+// Coordinates of two squares and perhaps a promotion letter, as "e7e8q".
+bool looksLikeUciMove(const std::string& text) {
+  const auto square = [&text](size_t i) {
+    return text[i] >= 'a' && text[i] <= 'h' && text[i + 1] >= '1' && text[i + 1] <= '8';
+  };
+  const bool promotion =
+      text.size() == 5 && std::string_view("nbrq").find(text[4]) != std::string_view::npos;
+  return (text.size() == 4 || promotion) && square(0) && square(2);
+}
 
 std::string hexText(Key k) {
   std::ostringstream out;
@@ -130,27 +141,33 @@ const Command Commands[] = {
 void positionCommand(Position& root, std::istream& args) {
   std::string token;
   args >> token;
-  bool ok;
   if (token == "startpos") {
-    ok = root.setFromFen(StartFEN, false);
+    root.setFromFen(StartFEN, false);
     args >> token;  // "moves", or whatever stands in its place
   } else if (token == "fen") {
-    std::string fen;
+    std::string fen, problem;
     while (args >> token && token != "moves") fen += token + " ";
-    ok = root.setFromFen(fen, Options["UCI_Chess960"].boolValue());
+    // Moves after a rejected FEN would be played on the old position, whose
+    // states are still in use.
+    if (!root.setFromFen(fen, Options["UCI_Chess960"].boolValue(), &problem)) {
+      sendOutput("info string Invalid FEN: " + problem + "\n");
+      return;
+    }
   } else {
     return;
   }
-  // Moves after a rejected FEN would be played on the old position, whose
-  // states are still in use.
-  if (!ok) return;
 
   // The new position starts from its own set-up state, so the records of the
   // previous game are no longer linked and can go.
   GameStates.clear();
-  while (args >> token) {
+  for (int number = 1; args >> token; ++number) {
     Move m = moveFromUci(root, token);
-    if (m == NoMove) break;
+    if (m == NoMove) {
+      sendOutput("info string Move " + std::to_string(number) + " of the list, " + token +
+                 (looksLikeUciMove(token) ? ", is illegal" : ", is not a move") +
+                 "; it and the moves after it are ignored\n");
+      break;
+    }
     CheckContext ci(root);
     bool check = root.givesCheck(m, ci);
     root.doMove(m, GameStates.emplace_back(), ci, check);

@@ -93,38 +93,61 @@ TEST_F(Fen, CastlingFields) {
   EXPECT_EQ(takeCapturedOutput(), "Error in FEN string: r3k2r/8/8/8/8/8/8/R3K2R w X - 0 1\n");
 }
 
+// Each rejected text also says what is wrong with it and where.
 TEST_F(Fen, RejectedTextLeavesThePositionAsItWas) {
-  const char* bad[] = {
-      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRR w KQkq - 0 1",   // off the board
-      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQ1BNR w KQkq - 0 1",    // no white king
-      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNK w KQkq - 0 1",    // two white kings
-      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1",    // side to move
-      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w",               // truncated
-      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRw KQkq - 0 1",     // no space
-      "rnbqkbnr/ppppzppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",    // bad letter
-      "4k3/8/8/8/8/8/8/P3K3 w - - 0 1",                              // pawn on rank 1
-      "P3k3/8/8/8/8/8/8/4K3 b - - 0 1",                              // pawn on rank 8
-      "4k3/4Q3/8/8/8/8/8/4K3 w - - 0 1",                             // side not to move in check
-      "QQQQQQQQ/QQQQQQQQ/QQQ5/8/8/8/8/k3K3 w - - 0 1",               // overfilled list
-      "4k3/8/8/8/8/8/8/p/p/p/p/p/p/p/p/p/p/4K3 w - - 0 1",            // far below the board
-      "p/87p/8/8/8/8/8/4K2k w - - 0 1",                              // same square twice
-      "rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",    // nine squares
-      "rnbqkbnr/pppppppp/44/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",   // two digits
-      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR1 w KQkq - 0 1",   // eight pieces and a digit
-      "rnbqkbnr/pppppppp/1pppppppp/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1", // a digit and eight pieces
-      "",
-      "          ",
+  struct Case {
+    const char* text;
+    const char* problem;
+  } bad[] = {
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRR w KQkq - 0 1",
+       "piece placement, rank 1: more than eight squares"},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQ1BNR w KQkq - 0 1",
+       "piece placement: White has 0 kings, not one"},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNK w KQkq - 0 1",
+       "piece placement: White has 2 kings, not one"},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1",
+       "side to move: 'x' is neither 'w' nor 'b'"},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR wb KQkq - 0 1",
+       "side to move: more than one letter"},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w", "castling rights: missing"},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRw KQkq - 0 1",
+       "piece placement, rank 1: 'w' is no piece letter"},
+      {"rnbqkbnr/ppppzppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+       "piece placement, rank 7: 'z' is no piece letter"},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkx - 0 1", "castling rights: 'x' is no castling letter"},
+      {"4k3/8/8/8/8/8/8/P3K3 w - - 0 1", "piece placement: a pawn on a1"},
+      {"P3k3/8/8/8/8/8/8/4K3 b - - 0 1", "piece placement: a pawn on a8"},
+      {"4k3/pppppppp/p7/8/8/8/8/4K3 w - - 0 1", "piece placement: Black has 9 pawns"},
+      {"4k3/8/8/8/8/8/PPPPPPP1/QQQ1K3 w - - 0 1",
+       "piece placement: White has more pieces than promotions could give"},
+      {"4k3/4Q3/8/8/8/8/8/4K3 w - - 0 1", "the side to move can take the king"},
+      {"QQQQQQQQ/QQQQQQQQ/QQQ5/8/8/8/8/k3K3 w - - 0 1", "piece placement: more than 16 of 'Q'"},
+      {"4k3/8/8/8/8/8/8/p/p/p/p/p/p/p/p/p/p/4K3 w - - 0 1",
+       "piece placement: more than eight ranks"},
+      {"p/87p/8/8/8/8/8/4K2k w - - 0 1", "piece placement, rank 7: two digits in a row"},
+      {"rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+       "piece placement, rank 6: more than eight squares"},
+      {"rnbqkbnr/pppppppp/44/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+       "piece placement, rank 6: two digits in a row"},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR1 w KQkq - 0 1",
+       "piece placement, rank 1: more than eight squares"},
+      {"rnbqkbnr/pppppppp/1pppppppp/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1",
+       "piece placement, rank 6: more than eight squares"},
+      {"", "the text is empty"},
+      {"          ", "the text is empty"},
   };
   Position pos;
   ASSERT_TRUE(pos.setFromFen("r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 5 20", false));
   std::string fen = pos.toFen();
   Key key = pos.key();
-  for (const char* text : bad) {
-    EXPECT_FALSE(pos.setFromFen(text, false)) << text;
-    EXPECT_EQ(takeCapturedOutput(), std::string("Error in FEN string: ") + text + "\n");
-    EXPECT_EQ(pos.toFen(), fen) << text;
-    EXPECT_EQ(pos.key(), key) << text;
-    EXPECT_EQ(pos.startPly(), 39) << text;
+  for (const Case& c : bad) {
+    std::string problem;
+    EXPECT_FALSE(pos.setFromFen(c.text, false, &problem)) << c.text;
+    EXPECT_EQ(problem, c.problem) << c.text;
+    EXPECT_EQ(takeCapturedOutput(), std::string("Error in FEN string: ") + c.text + "\n");
+    EXPECT_EQ(pos.toFen(), fen) << c.text;
+    EXPECT_EQ(pos.key(), key) << c.text;
+    EXPECT_EQ(pos.startPly(), 39) << c.text;
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <sstream>
@@ -245,6 +246,129 @@ TEST(EngineSearch, LongGamesSearchLikeTheirLastHundredPlies) {
     const std::string whole = searchResult("position fen " + c.fen + " moves" + joined(c.moves), c.depth);
     EXPECT_EQ(whole.rfind(" score ", 0), 0u) << whole;
     EXPECT_EQ(whole, searchResult(lastHundredPlies(c.fen, c.moves), c.depth)) << c.moves.size();
+  }
+}
+
+// The fields of an iteration's "info depth" line, which come in the order
+// interfaces expect; false for a line of any other form.
+struct IterationInfo {
+  int depth = 0, seldepth = 0, hashfull = 0;
+  std::vector<std::string> pv;
+};
+bool parseIterationInfo(const std::string& line, IterationInfo& info) {
+  const std::vector<std::string> w = words(line);
+  size_t i = 0;
+  const auto next = [&]() { return i < w.size() ? w[i++] : std::string(); };
+  const auto number = [](const std::string& t) {
+    return !t.empty() && t.find_first_not_of("-0123456789") == std::string::npos;
+  };
+  if (next() != "info") return false;
+  int64_t value[8];
+  const char* const names[8] = {"depth", "seldepth", "multipv", "score",
+                                "nodes", "nps",      "hashfull", "time"};
+  for (int k = 0; k < 8; ++k) {
+    if (next() != names[k]) return false;
+    if (k == 3) {
+      const std::string unit = next();
+      if (unit != "cp" && unit != "mate") return false;
+    }
+    const std::string v = next();
+    if (!number(v)) return false;
+    value[k] = std::stoll(v);
+    if (k == 3 && i < w.size() && (w[i] == "lowerbound" || w[i] == "upperbound")) ++i;
+  }
+  if (next() != "pv" || i == w.size()) return false;
+  info.depth = static_cast<int>(value[0]);
+  info.seldepth = static_cast<int>(value[1]);
+  info.hashfull = static_cast<int>(value[6]);
+  info.pv.assign(w.begin() + static_cast<std::ptrdiff_t>(i), w.end());
+  return true;
+}
+
+// Every line of a search that reports an iteration, parsed.
+std::vector<IterationInfo> iterationsOf(const std::vector<std::string>& lines) {
+  std::vector<IterationInfo> found;
+  for (const std::string& l : lines) {
+    if (l.rfind("info depth ", 0) != 0 || l.find(" pv ") == std::string::npos) continue;
+    IterationInfo info;
+    EXPECT_TRUE(parseIterationInfo(l, info)) << l;
+    found.push_back(info);
+  }
+  return found;
+}
+
+TEST(EngineSearch, InfoLinesCarrySelectiveDepthAndHashUse) {
+  Engine engine;
+  engine.send("setoption name Hash value 4\nposition startpos\ngo depth 12\n");
+  std::vector<std::string> lines;
+  ASSERT_GE(engine.timeToBestMove(&lines), 0);
+  std::vector<IterationInfo> deep = iterationsOf(lines);
+  ASSERT_EQ(deep.size(), 12u);
+  for (const IterationInfo& info : deep) {
+    // A fresh search reaches at least its depth; quiescence goes beyond.
+    EXPECT_GE(info.seldepth, info.depth);
+    EXPECT_LE(info.seldepth, 216);
+    EXPECT_LE(info.hashfull, 1000);
+  }
+  EXPECT_GT(deep.back().hashfull, 100);
+
+  // Entries of the last search do not count for the next one.
+  engine.send("go depth 1\n");
+  ASSERT_GE(engine.timeToBestMove(&lines), 0);
+  std::vector<IterationInfo> shallow = iterationsOf(lines);
+  ASSERT_EQ(shallow.size(), 1u);
+  EXPECT_LT(shallow[0].hashfull, 10);
+
+  // The helpers' plies count too; the form stays.
+  engine.send("setoption name Threads value 4\nposition startpos moves d2d4\ngo depth 12\n");
+  ASSERT_GE(engine.timeToBestMove(&lines), 0);
+  std::vector<IterationInfo> shared = iterationsOf(lines);
+  ASSERT_GE(shared.size(), 12u);
+  for (const IterationInfo& info : shared) {
+    EXPECT_GE(info.seldepth, 1);
+    EXPECT_LE(info.seldepth, 216);
+  }
+}
+
+// Principal variations that the collected line alone would cut to a move or
+// two (a table hit below the root) are printed as the table continues them:
+// legal, without a repeated position, about the depth searched. The best
+// move is still the first move of the line.
+TEST(EngineSearch, WholePrincipalVariations) {
+  initBitboards();
+  initZobrist();
+  initPieceSquare();
+  struct Case {
+    const char* fen;
+    int depth;
+  } cases[] = {{StartFEN, 16},
+               {"r1bq1rk1/ppp2ppp/2np1n2/2b1p1B1/2B1P3/2NP1N2/PPP2PPP/R2Q1RK1 b - - 1 7", 14}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fen);
+    Engine engine;
+    engine.send(std::string("position fen ") + c.fen + "\ngo depth " + std::to_string(c.depth) +
+                "\n");
+    std::vector<std::string> lines;
+    ASSERT_GE(engine.timeToBestMove(&lines), 0);
+    std::vector<IterationInfo> iterations = iterationsOf(lines);
+    ASSERT_FALSE(iterations.empty());
+    for (const IterationInfo& info : iterations) {
+      Position pos;
+      ASSERT_TRUE(pos.setFromFen(c.fen, false));
+      std::deque<PositionState> states;
+      std::vector<Key> seen = {pos.key()};
+      for (const std::string& text : info.pv) {
+        const Move m = moveFromUci(pos, text);
+        ASSERT_NE(m, NoMove) << "depth " << info.depth << ": " << text;
+        pos.doMove(m, states.emplace_back());
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), pos.key()), 0) << text;
+        seen.push_back(pos.key());
+      }
+    }
+    const IterationInfo& last = iterations.back();
+    EXPECT_EQ(last.depth, c.depth);
+    EXPECT_GE(last.pv.size(), 10u);
+    EXPECT_EQ(lines.back().rfind("bestmove " + last.pv[0], 0), 0u) << lines.back();
   }
 }
 

@@ -124,10 +124,10 @@ TEST_F(PlayTest, MultiPvPrintsEveryLine) {
   std::vector<std::string> out = run("go depth 4");
   std::vector<std::string> last;
   for (const std::string& l : out)
-    if (l.rfind("info depth 4 multipv ", 0) == 0) last.push_back(l);
+    if (l.rfind("info depth 4 seldepth ", 0) == 0) last.push_back(l);
   ASSERT_EQ(last.size(), 3u);
   for (int i = 0; i < 3; ++i)
-    EXPECT_EQ(last[i].rfind("info depth 4 multipv " + std::to_string(i + 1) + " score ", 0), 0u);
+    EXPECT_NE(last[i].find(" multipv " + std::to_string(i + 1) + " score "), std::string::npos);
   // Three different first moves.
   auto firstMove = [](const std::string& l) { return l.substr(l.find(" pv ") + 4, 4); };
   EXPECT_NE(firstMove(last[0]), firstMove(last[1]));
@@ -142,7 +142,7 @@ TEST_F(PlayTest, LowestSkillLevelPlaysALegalMove) {
     EXPECT_NE(moveFromUci(root, bestMoveOf(out)), NoMove);
     // Four lines are searched, one is printed.
     int lines = 0;
-    for (const std::string& l : out) lines += l.rfind("info depth 3 multipv ", 0) == 0;
+    for (const std::string& l : out) lines += l.rfind("info depth 3 seldepth ", 0) == 0;
     EXPECT_EQ(lines, 1);
   }
 }
@@ -198,7 +198,9 @@ TEST(SearchOutput, BoundsInInfoLines) {
   rm.pv[1] = NoMove;
   rm.score = 40;
   std::string exact = infoLine(rm, 7, 10, 50, 0);
-  EXPECT_EQ(exact.rfind("info depth 7 multipv 1 score cp 20 nodes ", 0), 0u) << exact;
+  EXPECT_EQ(exact.rfind("info depth 7 seldepth ", 0), 0u) << exact;
+  EXPECT_NE(exact.find(" multipv 1 score cp 20 nodes "), std::string::npos) << exact;
+  EXPECT_NE(exact.find(" hashfull "), std::string::npos) << exact;
   EXPECT_EQ(exact.substr(exact.size() - 9), " pv e2e4 ");
   EXPECT_NE(infoLine(rm, 7, 10, 40, 1).find("multipv 2 score cp 20 lowerbound nodes"),
             std::string::npos);

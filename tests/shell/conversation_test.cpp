@@ -151,6 +151,45 @@ TEST(Conversation, PositionThenDisplayAndKeys) {
   EXPECT_EQ(std::stoull(decimal), std::stoull(hex, nullptr, 16));
 }
 
+// A rejected FEN or move is reported once more, on a line that interfaces
+// show to the user, saying what was wrong and where.
+TEST(Conversation, PositionErrorsAreExplainedOnAnInfoStringLine) {
+  EngineProcess engine;
+  std::string line;
+  ASSERT_TRUE(engine.readLine(line));
+  const char* const Ignored = "; it and the moves after it are ignored";
+  struct Case {
+    std::string command;
+    std::vector<std::string> reply;
+  } cases[] = {
+      {"position fen rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 moves e2e4",
+       {"Error in FEN string: rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 ",
+        "info string Invalid FEN: piece placement, rank 6: more than eight squares"}},
+      {"position fen 4k3/4Q3/8/8/8/8/8/4K3 w - - 0 1",
+       {"Error in FEN string: 4k3/4Q3/8/8/8/8/8/4K3 w - - 0 1 ",
+        "info string Invalid FEN: the side to move can take the king"}},
+      {"position fen", {"Error in FEN string: ", "info string Invalid FEN: the text is empty"}},
+      {"position fen 8/8/8/8/8/8/8/K6k w - - 0 1 moves xx a1a2",
+       {std::string("info string Move 1 of the list, xx, is not a move") + Ignored}},
+      {"position startpos moves e2e4 e7e5 e1e3 d2d4 e7e6",
+       {std::string("info string Move 3 of the list, e1e3, is illegal") + Ignored}},
+      {"position startpos moves e2e4 e7e5", {}},
+  };
+  for (const Case& c : cases) {
+    engine.send(c.command + "\nisready\n");
+    std::vector<std::string> expected = c.reply;
+    expected.push_back("readyok");
+    EXPECT_EQ(engine.readUntil("readyok"), expected) << c.command;
+  }
+  // The moves before an illegal one stay played.
+  engine.send("position startpos moves e2e4 e7e5 e7e6 d2d4\nd\nisready\n");
+  std::string reply;
+  for (const std::string& l : engine.readUntil("readyok")) reply += l + "\n";
+  EXPECT_EQ(countOf(reply, "info string Move 3 of the list, e7e6, is illegal"), 1) << reply;
+  EXPECT_EQ(countOf(reply, "Fen is: rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq -\n"), 1)
+      << reply;
+}
+
 TEST(Conversation, PerftFromTheStart) {
   EngineProcess engine;
   std::string line;
