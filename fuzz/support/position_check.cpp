@@ -25,7 +25,8 @@ class CommandWriter {
   CommandWriter(const FuzzStart& start, bool chess960) : game_(start.fen, chess960) {}
 
   const std::string& text() const { return text_; }
-  bool full() const { return game_.full(); }
+  // No more tokens than the game that checks them can play.
+  bool full() const { return tokens_ >= MaxGamePlies; }
 
   // Adds the token of data[i] and returns the index of the next unused byte.
   size_t addToken(const uint8_t* data, size_t size, size_t i) {
@@ -57,7 +58,10 @@ class CommandWriter {
   }
 
  private:
-  void add(const char* separator, const std::string& token) { text_ += separator + token; }
+  void add(const char* separator, const std::string& token) {
+    text_ += separator + token;
+    ++tokens_;
+  }
 
   std::string playedText(Move m) {
     std::string text = moveToUci(m, game_.chess960());
@@ -94,6 +98,7 @@ class CommandWriter {
 
   ReferenceGame game_;
   std::string text_;
+  int tokens_ = 0;
 };
 
 std::vector<std::string> wordsOf(const std::string& text) {
@@ -121,6 +126,14 @@ Move moveOfWord(const Position& pos, const std::string& word, std::string& probl
       found = sm.move;
     }
   return found;
+}
+
+// Two squares and perhaps a promotion letter: a move that is only illegal,
+// not unreadable.
+bool looksLikeMoveText(const std::string& w) {
+  auto square = [&w](size_t i) { return w[i] >= 'a' && w[i] <= 'h' && w[i + 1] >= '1' && w[i + 1] <= '8'; };
+  bool promotion = w.size() == 5 && std::string("nbrq").find(w[4]) != std::string::npos;
+  return (w.size() == 4 || promotion) && square(0) && square(2);
 }
 
 std::string run(Position& root, const std::string& line) {
@@ -151,17 +164,24 @@ std::string checkPositionCommand(const uint8_t* data, size_t size) {
     mode = chess960;
   }
   std::unique_ptr<ReferenceGame> expected;
-  std::string problem;
-  const bool accepted = Position().setFromFen(fen, mode);
+  std::string problem, fenProblem, wanted;
+  const bool accepted = Position().setFromFen(fen, mode, &fenProblem);
   if (accepted) {
     expected = std::make_unique<ReferenceGame>(fen, mode);
-    for (; next < words.size() && !expected->full(); ++next) {
+    const size_t first = next;
+    for (; next < words.size(); ++next) {
       Move m = moveOfWord(expected->position(), words[next], problem);
       if (!problem.empty()) return problem;
-      if (m == NoMove) break;
+      if (m == NoMove) {
+        wanted = "info string Move " + std::to_string(next - first + 1) + " of the list, " +
+                 words[next] + (looksLikeMoveText(words[next]) ? ", is illegal" : ", is not a move") +
+                 "; it and the moves after it are ignored\n";
+        break;
+      }
       expected->play(m);
     }
   } else {
+    wanted = "Error in FEN string: " + fen + "\ninfo string Invalid FEN: " + fenProblem + "\n";
     expected = std::make_unique<ReferenceGame>(StartFEN, false);
     for (const std::string& word : wordsOf(EarlierMoves))
       expected->play(moveFromUci(expected->position(), word));
@@ -173,8 +193,7 @@ std::string checkPositionCommand(const uint8_t* data, size_t size) {
   run(root, std::string("position startpos moves ") + EarlierMoves);
   run(root, std::string("setoption name UCI_Chess960 value ") + (chess960 ? "true" : "false"));
   const std::string output = run(root, command);
-  if (output != (accepted ? "" : "Error in FEN string: " + fen + "\n"))
-    problem = "printed \"" + output + "\"";
+  if (output != wanted) problem = "printed \"" + output + "\"";
   if (problem.empty()) problem = boardDifference(expected->position(), root);
   if (problem.empty()) problem = boardProblem(root);
   if (problem.empty()) problem = historyDifference(*expected, root);
