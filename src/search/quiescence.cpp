@@ -6,6 +6,7 @@
 #include "movegen/history.h"
 #include "movegen/movegen.h"
 #include "movegen/picker.h"
+#include "search/control.h"
 #include "search/node_count.h"
 
 bool hasNoLegalMove(const Position& pos) {
@@ -48,8 +49,14 @@ Value quiescence(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
   ss->ply = (ss - 1)->ply + 1;
   noteNodePly(pos.threadId(), ss->ply);
 
-  // Step 2. Draw and ply limit
-  if (ss->ply > MaxPly || pos.isDraw()) return ValueDraw;
+  // Step 2. Polling (main thread only), stop, draw and ply limit. A
+  // quiescence tree can grow to tens of thousands of nodes below one node
+  // search: the clock and the stop cannot wait for it to end.
+  if (pos.threadId() == 0 && ++nodesSincePoll.count > NodesBetweenPolls) {
+    nodesSincePoll.count = 0;
+    pollSearch();
+  }
+  if (isStopRequested() || ss->ply > MaxPly || pos.isDraw()) return ValueDraw;
 
   // Step 3. Check status and the depth its entry is stored under
   const bool inCheck = pos.inCheck();
@@ -157,6 +164,8 @@ Value quiescence(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
     pos.doMove(x, st, ci, givesCheck);
     Value v = -quiescence<Kind>(pos, ss + 1, -beta, -alpha, depth - OnePly);
     pos.undoMove(x);
+    // A stopped search's values are not stored.
+    if (isStopRequested()) return bestValue;
 
     // Step 8.6. Results
     if (v > bestValue) {
