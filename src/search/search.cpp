@@ -479,6 +479,9 @@ Value searchNode(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
     } else
       (ss + 1)->threatFlag = false;
     pos.undoMove(x);
+    // Once stopped, every further move would be made only to return at once:
+    // counted nodes past a node limit.
+    if (isStopRequested()) break;
 
     // Step 17.14. Results
     if (v > bestValue) {

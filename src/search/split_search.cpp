@@ -35,9 +35,10 @@ Value searchSplitPoint(Position& pos, PlyState* ss, Value alpha, Value beta, Dep
   std::unique_lock<SpinLock> held(sp->lock);
   Value bestValue = sp->bestValue.load(std::memory_order_relaxed);
   while (bestValue < beta) {
-    // Step 2.1-2.3. The next move, unless a split point above has been cut off
+    // Step 2.1-2.3. The next move, unless the search has stopped or a split
+    // point above has been cut off
     const Move x = sp->picker->selectNext();
-    if (x == NoMove || cutoffAtSplitPoint(threadId)) break;
+    if (x == NoMove || isStopRequested() || cutoffAtSplitPoint(threadId)) break;
     const int moveCount = ++sp->moveCount;
     held.unlock();
     TT.prefetch(pos.keyAfter(x));
