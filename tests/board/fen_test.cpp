@@ -86,6 +86,13 @@ TEST_F(Fen, CastlingFields) {
     ASSERT_TRUE(pos.setFromFen(fen, true));
     EXPECT_NE(pos.castling(), 0) << fen;
   }
+  // Nor with a rook inside another, which its FEN would not name: "k" would
+  // give the g8 rook the right that the letter f gave the f8 rook.
+  ASSERT_TRUE(pos.setFromFen("4krr1/8/8/8/8/8/8/4K3 w f - 0 1", false));
+  EXPECT_EQ(pos.castling(), 0);
+  ASSERT_TRUE(pos.setFromFen("4krr1/8/8/8/8/8/8/4K3 w f - 0 1", true));
+  EXPECT_EQ(pos.castling(), BlackShort);
+  EXPECT_EQ(pos.shortRookFile(), FileF);
   EXPECT_EQ(takeCapturedOutput(), "");
   Position bad;
   ASSERT_TRUE(bad.setFromFen(StartFen, false));
