@@ -67,6 +67,17 @@ Bitboard laterNeighbours(Bitboard b) {
   return ((b >> 1) & ~FileHBits) | ((b >> 7) & ~FileABits) | (b >> 8) | ((b >> 9) & ~FileHBits);
 }
 
+// Settles the block's unknown placements that are in `won` or in `drawn`;
+// true when there were any.
+bool settle(KpkBlock& block, Bitboard won, Bitboard drawn) {
+  won &= block.unknown;
+  drawn &= block.unknown & ~won;
+  block.won |= won;
+  block.drawn |= drawn;
+  block.unknown &= ~(won | drawn);
+  return (won | drawn) != 0;
+}
+
 // One pass over every placement in index order, the same as visiting the
 // indices one by one: a White-to-move placement looks only at blocks of
 // another king or pawn square, which come wholly before or after its own;
@@ -88,28 +99,19 @@ bool iterate(KpkBlocks& blocks) {
           lossSeen |= next.won & only;
           unknownSeen |= next.unknown & only;
         };
-        for (Bitboard k = StepAttacks[WhiteKing][wk]; k;) look(blocks.at(slot, popLsb(k), 1), ~0ULL);
+        for (Bitboard k = StepAttacks[WhiteKing][wk]; k;)
+          look(blocks.at(slot, popLsb(k), 1), ~0ULL);
         if (rank >= Rank2 && rank <= Rank6) {
           look(blocks.at(slot + 4, wk, 1), ~0ULL);
           if (rank == Rank2 && wk != p + 8) look(blocks.at(slot + 8, wk, 1), ~SquareMask[p + 8]);
         }
-        Bitboard wins = w.unknown & lossSeen;
-        Bitboard draws = w.unknown & ~lossSeen & ~unknownSeen;
-        w.won |= wins;
-        w.drawn |= draws;
-        w.unknown &= ~(wins | draws);
-        changed |= (wins | draws) != 0;
+        changed |= settle(w, lossSeen, ~(lossSeen | unknownSeen));
       }
 
       if (b.unknown) {
         Bitboard drawSeen = earlierNeighbours(w.drawn) | laterNeighbours(before.drawn);
         Bitboard unknownSeen = earlierNeighbours(w.unknown) | laterNeighbours(before.unknown);
-        Bitboard draws = b.unknown & drawSeen;
-        Bitboard losses = b.unknown & ~drawSeen & ~unknownSeen;
-        b.won |= losses;
-        b.drawn |= draws;
-        b.unknown &= ~(draws | losses);
-        changed |= (draws | losses) != 0;
+        changed |= settle(b, ~(drawSeen | unknownSeen), drawSeen);
       }
     }
   }
