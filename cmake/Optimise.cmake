@@ -49,6 +49,20 @@ if(KESTRUN_PGO STREQUAL "GENERATE" AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   endif()
 endif()
 
+# The instrumented engine links the compiler's profile runtime (clang's is
+# in Debian's libclang-rt-N-dev).
+if(KESTRUN_PGO STREQUAL "GENERATE")
+  include(CheckCXXSourceCompiles)
+  set(CMAKE_REQUIRED_LINK_OPTIONS -fprofile-generate)
+  check_cxx_source_compiles("int main() { return 0; }" KESTRUN_PROFILE_RUNTIME_WORKS)
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
+  if(NOT KESTRUN_PROFILE_RUNTIME_WORKS)
+    message(WARNING "The compiler cannot link an instrumented program: the engine is built "
+                    "without a profile")
+    set(KESTRUN_PGO "OFF")
+  endif()
+endif()
+
 # Applies the stage to the engine's own code (the tests are not profiled).
 # `library` is the core library, `engine` the executable.
 function(kestrun_profile_guided library engine)
