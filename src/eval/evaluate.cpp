@@ -96,50 +96,59 @@ struct PieceTerms {
 
 Value clampValue(Value v) { return std::clamp(v, -ValueLimit, ValueLimit); }
 
-// Steps 1-11 of a piece's evaluation; Us's terms go into terms.
+// Steps 1-11 of a piece's evaluation; returns Us's terms of the type and
+// adds its mobility to mob. What the loop reads is copied into locals first:
+// the compiler must otherwise reload it after every store into ei.
 template <Color Us, PieceType Pt>
-void evaluatePieces(const Position& pos, EvalScratch& ei, Bitboard mobilityArea,
-                    PieceTerms& terms) {
+Score evaluatePieces(const Position& pos, EvalScratch& ei, Bitboard mobilityArea, Score& mob) {
   constexpr Color Them = Us ^ 1;
-  const Square* list = pos.pieceList(Us, Pt);
-  const int pieces = pos.pieceCount(Us, Pt);
-  Phase phase = ei.material->phase;
+  const bool endgame = ei.material->phase <= EndgamePhaseLimit;
+  const Bitboard kingArea = ei.kingArea[Us];
+  const Bitboard enemyKingAttacks = ei.attacks[Them][King];
+  const Bitboard enemyPawnAttacks = ei.attacks[Them][Pawn];
+  const Bitboard ownPawnAttacks = ei.attacks[Us][Pawn];
+  // Sliders see through friendly pieces moving along the same lines.
+  Bitboard occupied = pos.pieces();
+  if constexpr (Pt == Bishop) occupied &= ~pos.pieces(Us, Queen);
+  if constexpr (Pt == Rook) occupied &= ~pos.pieces(Us, Rook, Queen);
+  Bitboard typeAttacks = 0;
   Score score = 0;
-  Score mob = 0;
-  ei.attacks[Us][Pt] = 0;
 
-  for (int i = 0; i < pieces; ++i) {
-    Square s = list[i];
-    // Sliders see through friendly pieces moving along the same lines.
+  // By square rather than by piece list: the bitboard is in a cache line the
+  // evaluation reads anyway, and the order changes nothing (the terms are
+  // summed, the low-mobility records are judged one by one).
+  for (Bitboard pieces = pos.pieces(Us, Pt); pieces;) {
+    Square s = popLsb(pieces);
     Bitboard b;
     if constexpr (Pt == Knight)
       b = StepAttacks[WhiteKnight][s];
     else if constexpr (Pt == Bishop)
-      b = bishopAttacks(s, pos.pieces() & ~pos.pieces(Us, Queen));
+      b = bishopAttacks(s, occupied);
     else if constexpr (Pt == Rook)
-      b = rookAttacks(s, pos.pieces() & ~pos.pieces(Us, Rook, Queen));
+      b = rookAttacks(s, occupied);
     else
-      b = queenAttacks(s, pos.pieces());
-    ei.attacks[Us][Pt] |= b;
+      b = queenAttacks(s, occupied);
+    typeAttacks |= b;
 
-    countKingAttacker(ei, Us, Pt, b);
+    if (b & kingArea) countKingAttacker(ei, Us, Pt, popCountMax15(b & enemyKingAttacks));
 
     int count = Pt == Queen ? popCount(b & mobilityArea) : popCountMax15(b & mobilityArea);
-    if (phase <= EndgamePhaseLimit &&
-        (count < LowMobilityLimit[Pt] || (SquareMask[s] & BoardEdge)) &&
-        ei.lowMobilityEnd < ei.lowMobility + LowMobilityRecords) {
-      *ei.lowMobilityEnd++ = {b, Pt, Us, s, count};
-      ei.lowMobilityEnd->attacks = 0;
+    if (endgame) [[unlikely]] {
+      if ((count < LowMobilityLimit[Pt] || (SquareMask[s] & BoardEdge)) &&
+          ei.lowMobilityEnd < ei.lowMobility + LowMobilityRecords) {
+        *ei.lowMobilityEnd++ = {b, Pt, Us, s, count};
+        ei.lowMobilityEnd->attacks = 0;
+      }
     }
     mob = scoreAdd(mob, MobilityTable[Pt][count]);
 
-    if (ei.attacks[Them][Pawn] & SquareMask[s]) score = scoreSub(score, PawnThreatPenalty[Pt]);
+    if (enemyPawnAttacks & SquareMask[s]) score = scoreSub(score, PawnThreatPenalty[Pt]);
 
     if constexpr (Pt == Knight || Pt == Bishop) {
       // Outposts: squares no enemy pawn can ever attack.
       if (!(pos.pieces(Them, Pawn) & AttackSpan[Us][s])) {
         Value o = OutpostTable[Pt - Knight][relativeSquare(Us, s)];
-        if (o && (ei.attacks[Us][Pawn] & SquareMask[s])) {
+        if (o && (ownPawnAttacks & SquareMask[s])) {
           if (pos.pieces(Them, Knight) ||
               (pos.pieces(Them, Bishop) & SquareColorMask[squareColor(s)]))
             o += o / 2;
@@ -197,20 +206,25 @@ void evaluatePieces(const Position& pos, EvalScratch& ei, Bitboard mobilityArea,
       }
     }
   }
-  terms.mobility[Us] = scoreAdd(terms.mobility[Us], mob);
-  terms.byType[Us][Pt] = score;
+  ei.attacks[Us][Pt] = typeAttacks;
+  return score;
 }
 
+// All of Us's piece terms but mobility; fills attacks[Us][0].
 template <Color Us>
-void evaluateAllPieces(const Position& pos, EvalScratch& ei, PieceTerms& terms) {
+Score evaluateAllPieces(const Position& pos, EvalScratch& ei, PieceTerms& terms) {
   constexpr Color Them = Us ^ 1;
   Bitboard mobilityArea = ~(pos.pieces(Us) | ei.attacks[Them][Pawn]);
-  evaluatePieces<Us, Knight>(pos, ei, mobilityArea, terms);
-  evaluatePieces<Us, Bishop>(pos, ei, mobilityArea, terms);
-  evaluatePieces<Us, Rook>(pos, ei, mobilityArea, terms);
-  evaluatePieces<Us, Queen>(pos, ei, mobilityArea, terms);
+  Score mob = 0;
+  Score* byType = terms.byType[Us];
+  byType[Knight] = evaluatePieces<Us, Knight>(pos, ei, mobilityArea, mob);
+  byType[Bishop] = evaluatePieces<Us, Bishop>(pos, ei, mobilityArea, mob);
+  byType[Rook] = evaluatePieces<Us, Rook>(pos, ei, mobilityArea, mob);
+  byType[Queen] = evaluatePieces<Us, Queen>(pos, ei, mobilityArea, mob);
+  terms.mobility[Us] = mob;
   ei.attacks[Us][0] = ei.attacks[Us][Pawn] | ei.attacks[Us][Knight] | ei.attacks[Us][Bishop] |
                       ei.attacks[Us][Rook] | ei.attacks[Us][Queen] | ei.attacks[Us][King];
+  return scoreAdd(scoreAdd(byType[Knight], byType[Bishop]), scoreAdd(byType[Rook], byType[Queen]));
 }
 
 // Attacks on enemy pieces that no enemy pawn defends.
@@ -340,11 +354,10 @@ Value doEvaluate(const Position& pos, Value& margin, TraceSummary* summary) {
   }
 
   // Step 5: pieces, Black first.
-  PieceTerms terms{};
-  evaluateAllPieces<Black>(pos, ei, terms);
-  evaluateAllPieces<White>(pos, ei, terms);
-  for (PieceType t = Knight; t <= Queen; ++t)
-    score = scoreAdd(score, scoreSub(terms.byType[White][t], terms.byType[Black][t]));
+  PieceTerms terms;
+  Score blackPieces = evaluateAllPieces<Black>(pos, ei, terms);
+  Score whitePieces = evaluateAllPieces<White>(pos, ei, terms);
+  score = scoreAdd(score, scoreSub(whitePieces, blackPieces));
 
   // Step 6: mobility, after the endgame trapped-piece test lowered it.
   Phase phase = ei.material->phase;

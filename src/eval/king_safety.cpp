@@ -24,15 +24,9 @@ constexpr int RookContactUnits = 4;
 
 }  // namespace
 
-Score evaluateKing(const Position& pos, EvalScratch& ei, Color us) {
+Score evaluateKingDanger(const Position& pos, EvalScratch& ei, Color us, Score shelter) {
   Color them = us ^ 1;
   Square k = pos.kingSquare(us);
-  Score shelter = ei.pawns->kingShelter(us, pos, k);
-  Score bonus = shelter;
-
-  // A lone attacker, or attackers that never touch the king's neighbours,
-  // are not dangerous.
-  if (ei.attackerCount[them] < 2 || !ei.adjacentHits[them]) return bonus;
 
   Bitboard defended = ei.attacks[us][Pawn] | ei.attacks[us][Knight] | ei.attacks[us][Bishop] |
                       ei.attacks[us][Rook] | ei.attacks[us][Queen];
@@ -70,5 +64,5 @@ Score evaluateKing(const Position& pos, EvalScratch& ei, Color us) {
   units = std::clamp(units, 0, 99);
   Score danger = KingAttackTable[us][units];
   ei.margins[us] += mgValue(danger);
-  return scoreSub(bonus, danger);
+  return scoreSub(shelter, danger);
 }

@@ -23,13 +23,24 @@ inline void initKingAttacks(const Position& pos, EvalScratch& ei, Color us) {
   ei.attackerWeight[us] = ei.adjacentHits[us] = 0;
 }
 
-inline void countKingAttacker(EvalScratch& ei, Color us, PieceType t, Bitboard b) {
-  if (b & ei.kingArea[us]) {
-    ++ei.attackerCount[us];
-    ei.attackerWeight[us] += KingAttackWeight[t];
-    ei.adjacentHits[us] += popCountMax15(b & ei.attacks[us ^ 1][King]);
-  }
+// For a piece of type t whose attacks meet kingArea[us]; adjacentHits are
+// its attacks on the squares next to the enemy king.
+inline void countKingAttacker(EvalScratch& ei, Color us, PieceType t, int adjacentHits) {
+  ++ei.attackerCount[us];
+  ei.attackerWeight[us] += KingAttackWeight[t];
+  ei.adjacentHits[us] += adjacentHits;
 }
 
+// The danger part of the king term for a king with at least two attackers
+// and a hit next to it: the shelter minus the danger; raises ei.margins[us].
+Score evaluateKingDanger(const Position& pos, EvalScratch& ei, Color us, Score shelter);
+
 // Shelter minus danger, from us's point of view; raises ei.margins[us].
-Score evaluateKing(const Position& pos, EvalScratch& ei, Color us);
+inline Score evaluateKing(const Position& pos, EvalScratch& ei, Color us) {
+  Score shelter = ei.pawns->kingShelter(us, pos, pos.kingSquare(us));
+  // A lone attacker, or attackers that never touch the king's neighbours,
+  // are not dangerous.
+  Color them = us ^ 1;
+  if (ei.attackerCount[them] < 2 || !ei.adjacentHits[them]) return shelter;
+  return evaluateKingDanger(pos, ei, us, shelter);
+}

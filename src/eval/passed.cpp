@@ -2,11 +2,7 @@
 
 #include <algorithm>
 
-#include "eval/weights.h"
-
 namespace {
-
-constexpr Bitboard SpaceArea[2] = {0x3C3C3C00ULL, 0x3C3C3C00000000ULL};
 
 // Plies colour c needs to promote the pawn on s, counting the double step.
 int pliesToPromote(const Position& pos, Color c, Square s) {
@@ -16,7 +12,7 @@ int pliesToPromote(const Position& pos, Color c, Square s) {
 
 }  // namespace
 
-Score evaluatePassedPawns(const Position& pos, const EvalScratch& ei, Color us) {
+Score passedPawnBonus(const Position& pos, const EvalScratch& ei, Color us) {
   Color them = us ^ 1;
   Bitboard passed = ei.pawns->passed[us];
   Bitboard ourPawns = pos.pieces(us, Pawn);
@@ -75,7 +71,7 @@ Score evaluatePassedPawns(const Position& pos, const EvalScratch& ei, Color us) 
 
     total = scoreAdd(total, makeScore(mb, eb));
   }
-  return weighted(total, EvalWeights[WeightPassedPawns]);
+  return total;
 }
 
 // A pawn race against a side with no pieces: a passed pawn whose path is
@@ -148,15 +144,4 @@ Score evaluateUnstoppablePawns(const Position& pos, const EvalScratch& ei) {
 
   Score v = makeScore(0, 1280 - 32 * winnerPlies);
   return winner == White ? v : scoreSub(0, v);
-}
-
-int spaceCount(const Position& pos, const EvalScratch& ei, Color us) {
-  Color them = us ^ 1;
-  Bitboard pawns = pos.pieces(us, Pawn);
-  Bitboard safe =
-      SpaceArea[us] & ~pawns & ~ei.attacks[them][Pawn] & (ei.attacks[us][0] | ~ei.attacks[them][0]);
-  Bitboard behind = pawns;
-  behind |= shiftDown(us, behind);
-  behind |= shiftDown(us, shiftDown(us, behind));
-  return popCountMax15(safe) + popCountMax15(behind & safe);
 }

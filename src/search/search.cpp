@@ -371,7 +371,10 @@ Value searchNode(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
 
   // Step 17. Move loop
   Move x;
-  while (beta > -ValueInfinite && bestValue < beta && (x = picker.selectNext()) != NoMove) {
+  // A stopped search leaves at once: its remaining moves would each be made
+  // and counted only for their searches to return unused.
+  while (beta > -ValueInfinite && bestValue < beta && !isStopRequested() &&
+         (x = picker.selectNext()) != NoMove) {
     // Step 17.1. A cutoff at a split point above ends the loop
     if (cutoffAtSplitPoint(threadId)) break;
     TT.prefetch(pos.keyAfter(x));
@@ -479,9 +482,6 @@ Value searchNode(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
     } else
       (ss + 1)->threatFlag = false;
     pos.undoMove(x);
-    // Once stopped, every further move would be made only to return at once:
-    // counted nodes past a node limit.
-    if (isStopRequested()) break;
 
     // Step 17.14. Results
     if (v > bestValue) {

@@ -38,7 +38,7 @@ Value searchSplitPoint(Position& pos, PlyState* ss, Value alpha, Value beta, Dep
     // Step 2.1-2.3. The next move, unless the search has stopped or a split
     // point above has been cut off
     const Move x = sp->picker->selectNext();
-    if (x == NoMove || isStopRequested() || cutoffAtSplitPoint(threadId)) break;
+    if (x == NoMove || cutoffAtSplitPoint(threadId) || isStopRequested()) break;
     const int moveCount = ++sp->moveCount;
     held.unlock();
     TT.prefetch(pos.keyAfter(x));

@@ -220,6 +220,38 @@ TEST_F(EvaluateTest, EndgamePhaseRules) {
   EXPECT_LT(eval("8/7p/8/8/8/1kb5/1B1n4/K7 w - - 0 1"), 0);
 }
 
+// The endgame trapped-piece pass lowers the mobility term: a queen left at
+// home with little room, a bishop whose every square is lost, a king with
+// nowhere to go. Expected: White's mobility table entries minus the penalty.
+TEST_F(EvaluateTest, TrappedPiecesLoseMobilityInTheEndgame) {
+  struct Case {
+    const char* fen;
+    Score mobility;
+  } cases[] = {
+      // Queen a1 with no square: (-10, -18), less 1279 for staying at home.
+      {"4k2r/7p/8/8/8/8/PP6/QK6 w - - 0 1", makeScore(-10, -18 - 1279)},
+      {"4k2r/7p/8/8/8/8/PP6/Q1K5 w - - 0 1", makeScore(-8, -13 - 1279)},  // one square
+      // The rook on the c-file takes the king's last squares: 400 for the king
+      // and twice as much for the queen.
+      {"2r1k3/7p/8/8/8/8/PP6/QK6 w - - 0 1", makeScore(-10, -18 - 400 - 2558)},
+      // Bishop a7: b8 is the king's, b6 a defended pawn: half the bishop.
+      {"2k5/B1p5/1p6/8/8/8/7P/6K1 w - - 0 1", makeScore(-11, -16 - 857 / 2)},
+      // With the pawn on b6 undefended the bishop can take it.
+      {"2k5/B7/1p6/8/8/8/7P/6K1 w - - 0 1", makeScore(3, -2)},
+  };
+  readEvaluationOptions(White);
+  for (const Case& c : cases) {
+    Position pos;
+    ASSERT_TRUE(pos.setFromFen(c.fen, false)) << c.fen;
+    Value margin;
+    TraceSummary summary;
+    evaluateTraced(pos, margin, summary);
+    ASSERT_TRUE(summary.complete) << c.fen;
+    EXPECT_EQ(TracedTerms[White][TraceMobility], weighted(c.mobility, EvalWeights[WeightMobility]))
+        << c.fen;
+  }
+}
+
 TEST_F(EvaluateTest, OppositeColouredBishopsScaleTheEndgame) {
   struct Case {
     const char* fen;
