@@ -8,13 +8,10 @@
 #include <sstream>
 #include <string>
 
-#include "board/bitboard.h"
-#include "board/zobrist.h"
-#include "eval/piece_square.h"
-#include "search/tables.h"
 #include "shell/options.h"
 #include "shell/services.h"
 #include "shell/uci.h"
+#include "support/fuzz_engine.h"
 
 namespace {
 
@@ -29,15 +26,6 @@ bool worthRunning(const std::string& line) {
     if (tokens >> plies && plies > 3) return false;
   }
   return true;
-}
-
-// Options that would make a search slow, use much memory or touch files are
-// held fixed.
-void tameSearchOptions() {
-  Options["Hash"].setValue("4");
-  Options["Threads"].setValue("1");
-  Options["Use Search Log"].setValue("false");
-  Options["OwnBook"].setValue("false");
 }
 
 // Searches of whatever position the conversation left, well-formed and not.
@@ -55,17 +43,12 @@ const char* const FinalSearches[] = {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = [] {
-    initBitboards();
-    initZobrist();
-    initPieceSquare();
-    initSearchTables();
-    captureOutputForTesting(true);
-    return true;
-  }();
-  (void)ready;
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  prepareEngine(false);
+  return 0;
+}
 
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Options.reset(4);
   setInputForTesting("");
   Position root;
@@ -80,19 +63,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (worthRunning(line)) {
       if (line == "go" || line.rfind("go ", 0) == 0) {
-        tameSearchOptions();
+        tameSearchOptions(1);
         line.insert(2, " nodes 2000");
       }
       // "isready" sizes the transposition table and touches all of it.
       std::istringstream first(line);
       std::string word;
-      if (first >> word && word == "isready") tameSearchOptions();
+      if (first >> word && word == "isready") tameSearchOptions(1);
       executeCommand(root, line);
     }
     takeCapturedOutput();
     start = end + 1;
   }
-  tameSearchOptions();
+  tameSearchOptions(1);
   for (const char* go : FinalSearches) {
     setInputForTesting("");
     executeCommand(root, go);

@@ -85,43 +85,51 @@ struct Direction {
 constexpr Direction RookDirections[4] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};
 constexpr Direction BishopDirections[4] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
 
-// Squares reached from s along the directions, stopping after the first
-// blocker; with `mask` set, edge squares in the direction of travel are left
-// out because a blocker there never changes the attack set.
-Bitboard slide(Square s, const Direction* dirs, Bitboard blockers, bool mask) {
+// Squares from s to the board's edge along d.
+Bitboard ray(Square s, Direction d) {
   Bitboard result = 0;
-  for (int i = 0; i < 4; ++i) {
-    int f = fileOf(s), r = rankOf(s);
-    while (true) {
-      f += dirs[i].df;
-      r += dirs[i].dr;
-      if (mask) {
-        if ((dirs[i].df && (f < 1 || f > 6)) || (dirs[i].dr && (r < 1 || r > 6))) break;
-      } else if (f < 0 || f > 7 || r < 0 || r > 7) {
-        break;
-      }
-      Square t = makeSquare(f, r);
-      result |= 1ULL << t;
-      if (blockers & (1ULL << t)) break;
-    }
-  }
+  for (int f = fileOf(s) + d.df, r = rankOf(s) + d.dr; f >= 0 && f <= 7 && r >= 0 && r <= 7;
+       f += d.df, r += d.dr)
+    result |= 1ULL << makeSquare(f, r);
   return result;
 }
+
+constexpr bool goesUp(Direction d) { return d.dr > 0 || (d.dr == 0 && d.df > 0); }
+
+Square msb(Bitboard b) { return 63 - std::countl_zero(b); }
+
+// The nearest square of a ray among `squares`, and the farthest.
+Square nearest(Direction d, Bitboard squares) { return goesUp(d) ? lsb(squares) : msb(squares); }
+Square farthest(Direction d, Bitboard squares) { return goesUp(d) ? msb(squares) : lsb(squares); }
 
 // The blocker subsets of a mask are visited in counting order (subtracting
 // the mask carries from one mask square into the next), so the j-th subset
 // has j as its PEXT index: its k-th lowest square is in exactly when bit k
-// of j is set.
+// of j is set. Each attack set is the four rays, each cut behind its
+// nearest blocker. The mask leaves out the last square of every ray, as a
+// blocker there never changes the attack set.
 void initMagics(Bitboard* table, Bitboard* pextTable, int* offsets, Bitboard* masks,
                 const uint64_t* magics, const int* shifts, const Direction* dirs) {
+  Bitboard rays[4][64];
+  for (int i = 0; i < 4; ++i)
+    for (Square s = 0; s < 64; ++s) rays[i][s] = ray(s, dirs[i]);
+
   int index = 0;
   for (Square s = 0; s < 64; ++s) {
     offsets[s] = index;
-    Bitboard mask = masks[s] = slide(s, dirs, 0, true);
+    Bitboard mask = 0;
+    for (int i = 0; i < 4; ++i)
+      if (rays[i][s]) mask |= rays[i][s] & ~(1ULL << farthest(dirs[i], rays[i][s]));
+    masks[s] = mask;
     Bitboard blockers = 0;
     int j = 0;
     do {
-      Bitboard attacks = slide(s, dirs, blockers, false);
+      Bitboard attacks = 0;
+      for (int i = 0; i < 4; ++i) {
+        Bitboard r = rays[i][s];
+        if (Bitboard hit = r & blockers) r &= ~rays[i][nearest(dirs[i], hit)];
+        attacks |= r;
+      }
       table[index + ((blockers * magics[s]) >> shifts[s])] = attacks;
       if (pextTable) pextTable[index + j] = attacks;
       blockers = (blockers - mask) & mask;

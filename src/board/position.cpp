@@ -255,15 +255,25 @@ bool Position::setFromFen(const std::string& fen, bool chess960, std::string* pr
   }
   // Castling rights need their king and rook on the back rank; rights that
   // name missing pieces are dropped rather than let castling move nothing.
+  // Outside Chess960 only a king on the e-file castles, and only with the
+  // outermost rook of its side: castling is written e1g1, e8c8 and so on
+  // there, a text that an ordinary move of another piece could share when
+  // the king stands elsewhere, and K, Q, k and q name the outermost rooks.
+  const bool kingFileWritable = chess960 || tmp.kingFile_ == FileE;
   for (Color c = White; c <= Black; ++c) {
     Rank back = c == White ? Rank1 : Rank8;
-    bool kingHome = tmp.kingSquare(c) == makeSquare(tmp.kingFile_, back);
+    bool kingHome = kingFileWritable && tmp.kingSquare(c) == makeSquare(tmp.kingFile_, back);
     Piece rook = makePiece(c, Rook);
+    auto rookBeyond = [&](File rookFile, int step) {
+      for (File f = rookFile + step; !chess960 && f >= FileA && f <= FileH; f += step)
+        if (tmp.board_[makeSquare(f, back)] == rook) return true;
+      return false;
+    };
     if (!kingHome || tmp.board_[makeSquare(tmp.shortRookFile_, back)] != rook ||
-        tmp.shortRookFile_ <= tmp.kingFile_)
+        tmp.shortRookFile_ <= tmp.kingFile_ || rookBeyond(tmp.shortRookFile_, 1))
       tmp.st_->castling &= ~shortRight(c);
     if (!kingHome || tmp.board_[makeSquare(tmp.longRookFile_, back)] != rook ||
-        tmp.longRookFile_ >= tmp.kingFile_)
+        tmp.longRookFile_ >= tmp.kingFile_ || rookBeyond(tmp.longRookFile_, -1))
       tmp.st_->castling &= ~longRight(c);
   }
   // An en-passant square is kept only when a pawn of the side to move can

@@ -6,6 +6,7 @@
 #include "movegen/movegen.h"
 #include "movegen/picker.h"
 #include "movegen/validity.h"
+#include "search/control.h"
 #include "search/node_count.h"
 #include "search/search.h"
 #include "search/tuning.h"
@@ -51,8 +52,14 @@ Value quiescence(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
   ss->ply = (ss - 1)->ply + 1;
   noteNodePly(th, ss->ply);
 
-  // Step 2. Draw and ply limit
-  if (ss->ply > MaxPly || isDraw(pos)) return ValueDraw;
+  // Step 2. Polling (main thread only), stop, draw and ply limit. A
+  // quiescence tree can grow to tens of thousands of nodes below one node
+  // search: the clock and the stop cannot wait for it to end.
+  if (th.id == 0 && ++Search.nodesSincePoll > Search.nodesBetweenPolls) {
+    Search.nodesSincePoll = 0;
+    pollSearch();
+  }
+  if (isStopRequested() || ss->ply > MaxPly || isDraw(pos)) return ValueDraw;
 
   // Step 3. Check status and the depth its entry is stored under
   const bool inCheck = pos.inCheck();
@@ -159,6 +166,8 @@ Value quiescence(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
     makeMove(th, pos, x, st, ci, givesCheck);
     Value v = -quiescence<Kind>(th, pos, ss + 1, -beta, -alpha, depth - OnePly);
     pos.undoMove(x);
+    // A stopped search's values are not stored.
+    if (isStopRequested()) return bestValue;
 
     // Step 8.6. Results
     if (v > bestValue) {

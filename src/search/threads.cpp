@@ -94,6 +94,8 @@ void initThreads() {
   Pool.threads[0].state.store(Busy);
   allocateThreadTables();
 
+  // The threads start side by side; waiting for each before creating the
+  // next would add up their start-up times.
   for (int i = 1; i < MaxThreads; ++i) {
     ThreadSlot& t = Pool.threads[i];
     t.state.store(Starting);
@@ -101,8 +103,9 @@ void initThreads() {
       sendOutput("Failed to create thread number " + std::to_string(i) + "\n");
       std::exit(1);
     }
-    while (t.state.load(std::memory_order_acquire) == Starting) spinPause();
   }
+  for (int i = 1; i < MaxThreads; ++i)
+    while (Pool.threads[i].state.load(std::memory_order_acquire) == Starting) spinPause();
 }
 
 void shutdownThreads() {

@@ -2,14 +2,10 @@
 #include <iostream>
 #include <string>
 
-#include "board/bitboard.h"
-#include "board/zobrist.h"
-#include "eval/kpk.h"
-#include "eval/piece_square.h"
-#include "search/tables.h"
 #include "search/threads.h"
 #include "shell/bench.h"
 #include "shell/services.h"
+#include "shell/startup.h"
 #include "shell/uci.h"
 
 int main(int argc, char* argv[]) {
@@ -18,12 +14,7 @@ int main(int argc, char* argv[]) {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   std::cout.setf(std::ios::unitbuf);
 
-  // Program-wide tables, in dependency order.
-  initBitboards();
-  initZobrist();
-  initPieceSquare();
-  initKpk();
-  initSearchTables();
+  initProgramTables();
   initThreads();
 
   if (argc > 1) {

@@ -71,6 +71,22 @@ TEST_F(Fen, CastlingFields) {
   EXPECT_EQ(pos.castling(), WhiteLong);
   ASSERT_TRUE(pos.setFromFen("4k3/8/8/8/8/8/4K3/R6R w KQ - 0 1", false));
   EXPECT_EQ(pos.castling(), 0);
+  // Outside Chess960 only an e-file king castles: White's king on g1 would
+  // castle as "e8g8", as Qe8-g8 is written; Black's on g8 as "e8c8", as
+  // Re8-c8 is.
+  for (const char* fen : {"3QQ2r/6k1/8/8/8/8/8/6KR w K - 0 1", "4r1kr/8/8/8/8/8/8/K7 b kq - 0 1"}) {
+    ASSERT_TRUE(pos.setFromFen(fen, false));
+    EXPECT_EQ(pos.castling(), 0) << fen;
+    ASSERT_TRUE(pos.setFromFen(fen, true));
+    EXPECT_NE(pos.castling(), 0) << fen;
+  }
+  // Nor with a rook inside another, which its FEN would not name: "k" would
+  // give the g8 rook the right that the letter f gave the f8 rook.
+  ASSERT_TRUE(pos.setFromFen("4krr1/8/8/8/8/8/8/4K3 w f - 0 1", false));
+  EXPECT_EQ(pos.castling(), 0);
+  ASSERT_TRUE(pos.setFromFen("4krr1/8/8/8/8/8/8/4K3 w f - 0 1", true));
+  EXPECT_EQ(pos.castling(), BlackShort);
+  EXPECT_EQ(pos.shortRookFile(), FileF);
   Position bad;
   ASSERT_TRUE(bad.setFromFen(StartFen, false));
   std::string problem;

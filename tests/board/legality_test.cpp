@@ -103,12 +103,11 @@ TEST(Legality, Chess960Castling) {
   // King b1 with its rook on a1 castles long to c1/d1.
   ASSERT_TRUE(pos.setFromFen("4k3/8/8/8/8/8/8/RK6 w A - 0 1", true));
   EXPECT_TRUE(LegalMoves(pos).contains(makeCastling(B1, A1)));
-  // Read as a standard game the same field grants the same castling: the
-  // mode changes only how moves and rights are written.
+  // Read as a standard game the field grants nothing: there only a king on
+  // e1 castles.
   ASSERT_TRUE(pos.setFromFen("4k3/8/8/8/8/8/8/RK6 w A - 0 1", false));
-  EXPECT_EQ(pos.castling(), WhiteLong);
-  EXPECT_TRUE(LegalMoves(pos).contains(makeCastling(B1, A1)));
-  EXPECT_EQ(pos.toFen(), "4k3/8/8/8/8/8/8/RK6 w Q -");
+  EXPECT_EQ(pos.castling(), 0);
+  EXPECT_FALSE(LegalMoves(pos).contains(makeCastling(B1, A1)));
   // King e1 with the long rook on b1 may not castle while a queen stands on a1.
   ASSERT_TRUE(pos.setFromFen("q3k3/8/8/8/8/8/8/1R2K3 w B - 0 1", true));
   EXPECT_TRUE(LegalMoves(pos).contains(makeCastling(E1, B1)));

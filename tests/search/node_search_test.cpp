@@ -6,6 +6,7 @@
 #include "movegen/history.h"
 #include "movegen/validity.h"
 #include "search/control.h"
+#include "search/node_count.h"
 #include "search/quiescence.h"
 #include "search/search.h"
 #include "search/threads.h"
@@ -29,6 +30,7 @@ class NodeSearchTest : public ::testing::Test {
     GoLimits limits;
     limits.maxDepth = 99;
     beginSearchControl(limits);
+    beginNodeCount(0, 1);
     setIgnoreEndOfInput(true);  // no input is read by the polls
     for (PlyState& s : records) s = PlyState{};
     ss = records + 2;

@@ -1,0 +1,165 @@
+#include "support/go_check.h"
+
+#include <cctype>
+#include <climits>
+#include <sstream>
+
+#include "movegen/notation.h"
+#include "movegen/movegen.h"
+#include "search/limits.h"
+#include "search/time.h"
+#include "shell/options.h"
+#include "support/start_positions.h"
+
+namespace {
+
+// Reads the text as an input stream of words and numbers does.
+class WordReader {
+ public:
+  explicit WordReader(const std::string& text) : text_(text) {}
+
+  bool word(std::string& w) {
+    skipSpace();
+    w.clear();
+    while (i_ < text_.size() && !isSpace(text_[i_])) w += text_[i_++];
+    return !w.empty();
+  }
+
+  // An optional sign and decimal digits, up to the first other character;
+  // false when there are no digits or the number leaves 32 bits.
+  bool number(int32_t& value) {
+    skipSpace();
+    bool negative = false;
+    if (i_ < text_.size() && (text_[i_] == '+' || text_[i_] == '-')) negative = text_[i_++] == '-';
+    long long v = 0;
+    bool digits = false, overflow = false;
+    for (; i_ < text_.size() && text_[i_] >= '0' && text_[i_] <= '9'; ++i_) {
+      digits = true;
+      v = v * 10 + (text_[i_] - '0');
+      if (v > 1LL << 32) {
+        overflow = true;
+        v = 1LL << 32;
+      }
+    }
+    if (negative) v = -v;
+    if (!digits || overflow || v < INT32_MIN || v > INT32_MAX) return false;
+    value = static_cast<int32_t>(v);
+    return true;
+  }
+
+ private:
+  static bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)); }
+  void skipSpace() {
+    while (i_ < text_.size() && isSpace(text_[i_])) ++i_;
+  }
+  const std::string& text_;
+  size_t i_ = 0;
+};
+
+void readGoWords(const Position& pos, const std::string& text, GoLimits& limits, SearchMoves& moves) {
+  limits = GoLimits{};
+  int32_t clock[2] = {0, 0}, increment[2] = {0, 0};
+  int count = 0;
+  WordReader in(text);
+  std::string w;
+  while (in.word(w)) {
+    int32_t* target = w == "wtime"       ? &clock[White]
+                      : w == "btime"     ? &clock[Black]
+                      : w == "winc"      ? &increment[White]
+                      : w == "binc"      ? &increment[Black]
+                      : w == "movestogo" ? &limits.movesToGo
+                      : w == "depth"     ? &limits.maxDepth
+                      : w == "nodes"     ? &limits.maxNodes
+                      : w == "movetime"  ? &limits.moveTime
+                                         : nullptr;
+    if (w == "infinite") limits.infinite = true;
+    if (w == "ponder") limits.ponder = true;
+    if (w == "searchmoves")
+      while (in.word(w))
+        if (count < MaxMoves - 1) {
+          Move found = NoMove;
+          for (const ScoredMove& sm : LegalMoves(pos))
+            if (found == NoMove && moveToUci(sm.move, pos.chess960()) == w) found = sm.move;
+          moves.moves[count++] = found;
+        }
+    if (target && !in.number(*target)) break;
+  }
+  moves.moves[count] = NoMove;
+  limits.time = clock[pos.sideToMove()];
+  limits.increment = increment[pos.sideToMove()];
+}
+
+std::string limitsText(const GoLimits& l) {
+  std::ostringstream out;
+  out << "time " << l.time << " increment " << l.increment << " movestogo " << l.movesToGo
+      << " movetime " << l.moveTime << " depth " << l.maxDepth << " nodes " << l.maxNodes
+      << " infinite " << l.infinite << " ponder " << l.ponder;
+  return out.str();
+}
+
+std::string budgetProblem(const GoLimits& limits, int gamePly) {
+  const TimeOptions options = readSearchOptions(Options).time;
+  GoLimits planned = limits;
+  takeMoveOverhead(planned, options.moveOverhead);
+  TimeBudget budget;
+  budget.startBudget(planned, gamePly, options);
+  budget.noteInstability(3, 5);
+  std::string problem;
+  if (budget.optimum > budget.maximum) problem = "an optimum above the maximum";
+  // A clock below zero is meaningless; the search then stops at once.
+  if (planned.time > 0 && (budget.optimum < 0 || budget.maximum > planned.time))
+    problem = "a budget outside the clock";
+  if (planned.time > 0 && budget.targetTime() < budget.optimum) problem = "a target below the optimum";
+  if (problem.empty()) return "";
+  return problem + " (optimum " + std::to_string(budget.optimum) + ", maximum " +
+         std::to_string(budget.maximum) + ") for " + limitsText(planned) + " at ply " +
+         std::to_string(gamePly);
+}
+
+}  // namespace
+
+std::string checkBudgets(int gamePly) {
+  const GoLimits clocks[] = {
+      {1, 0, 0, 0, 0, 0, false, false},
+      {60000, 1000, 40, 0, 0, 0, false, false},
+      {INT32_MAX, INT32_MAX, 0, 0, 0, 0, false, false},
+  };
+  for (const GoLimits& l : clocks) {
+    std::string problem = budgetProblem(l, gamePly);
+    if (!problem.empty()) return problem;
+  }
+  return "";
+}
+
+std::string checkGo(const uint8_t* data, size_t size) {
+  if (size < 1) return "";
+  const FuzzStart& start = fuzzStart(data[0] & 15);
+  Position pos;
+  pos.setFromFen(start.fen, start.chess960);
+  const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
+
+  GoLimits limits, expected;
+  SearchMoves moves, expectedMoves;
+  std::istringstream tokens(text);
+  parseGo(pos, tokens, limits, moves);
+  readGoWords(pos, text, expected, expectedMoves);
+  if (limitsText(limits) != limitsText(expected))
+    return "go" + text + ": read as " + limitsText(limits) + ", not " + limitsText(expected);
+  for (int i = 0; i < MaxMoves; ++i)
+    if (moves.moves[i] != expectedMoves.moves[i])
+      return "go" + text + ": search move " + std::to_string(i) + " read as " +
+             moveToUci(moves.moves[i], pos.chess960()) + ", not " +
+             moveToUci(expectedMoves.moves[i], pos.chess960());
+
+  Options.reset();
+  if (data[0] & 0x10) Options["Ponder"].setValue("false");
+  if (data[0] & 0x20) Options["Move Overhead"].setValue("5000");
+  if (data[0] & 0x40) Options["Minimum Thinking Time"].setValue("5000");
+  if (data[0] & 0x80) {
+    Options["Emergency Base Time"].setValue("30000");
+    Options["Emergency Move Time"].setValue("5000");
+    Options["Emergency Move Horizon"].setValue("50");
+  }
+  std::string problem = budgetProblem(limits, pos.startPly());
+  return problem.empty() ? "" : "go" + text + ": " + problem;
+}

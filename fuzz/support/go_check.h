@@ -1,0 +1,24 @@
+// "go" lines read into search limits, and the time budget planned from
+// them; no search.
+//
+// Byte 0: its low four bits pick the position (the side whose clock counts,
+// the moves "searchmoves" may name), its high four bits the options the
+// budget reads (no pondering, a move overhead of 5 s, a minimum thinking
+// time of 5 s, the largest emergency reserves). The rest is the text after
+// "go".
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Empty when parseGo reads what the words say: each keyword's number read
+// as a stream reads a 32-bit integer, the reading ending at the first
+// number that cannot be read, "searchmoves" taking every further word as a
+// legal move (or NoMove); and when the budget planned from a clock stays
+// within it, its optimum no larger than its maximum.
+std::string checkGo(const uint8_t* data, size_t size);
+
+// Empty when the budget of a few clocks, from a short one to the largest,
+// stays within each clock under the current options.
+std::string checkBudgets(int gamePly);

@@ -1,0 +1,148 @@
+#include "support/setoption_check.h"
+
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "eval/weights.h"
+#include "shell/options.h"
+#include "shell/services.h"
+#include "shell/uci.h"
+#include "support/go_check.h"
+
+namespace {
+
+std::string lowerCase(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+struct OptionModel {
+  std::string type;
+  int minValue = 0, maxValue = 0;
+  std::string value;
+};
+
+// The table as the "uci" reply lists it: names in order with type and
+// bounds, and the current values beside them.
+std::map<std::string, OptionModel> snapshot(const std::string& text, std::vector<std::string>& names) {
+  std::map<std::string, OptionModel> model;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const std::string lead = "option name ";
+    if (line.rfind(lead, 0) != 0) continue;
+    size_t typeAt = line.find(" type ");
+    std::string name = line.substr(lead.size(), typeAt - lead.size());
+    std::istringstream rest(line.substr(typeAt + 6));
+    OptionModel m;
+    rest >> m.type;
+    std::string word;
+    while (rest >> word) {
+      if (word == "min") rest >> m.minValue;
+      if (word == "max") rest >> m.maxValue;
+    }
+    m.value = Options[name].textValue();
+    names.push_back(name);
+    model[name] = m;
+  }
+  return model;
+}
+
+std::vector<std::string> wordsOf(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : text + ' ') {
+    if (!std::isspace(static_cast<unsigned char>(c))) {
+      word += c;
+    } else if (!word.empty()) {
+      words.push_back(word);
+      word.clear();
+    }
+  }
+  return words;
+}
+
+// The value readers see for an option's text: leading white space, a sign,
+// digits up to the first other character, saturated to 32 bits.
+long long numberOf(const std::string& text) {
+  long long v = std::strtoll(text.c_str(), nullptr, 10);
+  return v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : v;
+}
+
+bool accepts(const OptionModel& m, const std::string& v) {
+  if (v.empty()) return false;
+  const bool booleanType = m.type == "check" || m.type == "button";
+  if (booleanType != (v == "true" || v == "false")) return false;
+  return m.type != "spin" || (numberOf(v) >= m.minValue && numberOf(v) <= m.maxValue);
+}
+
+std::string tableProblem(const std::map<std::string, OptionModel>& model) {
+  for (const auto& [name, m] : model) {
+    const EngineOption& option = Options[name];
+    if (option.textValue() != m.value)
+      return "\"" + name + "\" holds \"" + option.textValue() + "\", not \"" + m.value + "\"";
+    if (m.type == "spin" && (option.intValue() < m.minValue || option.intValue() > m.maxValue))
+      return "\"" + name + "\" reads as " + std::to_string(option.intValue()) + ", out of range";
+    if ((m.type == "check" || m.type == "button") && m.value != "true" && m.value != "false")
+      return "\"" + name + "\" holds a value of no boolean";
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string checkSetoptionLines(const std::string& text) {
+  Options.reset();
+  // The defaults are the same for every input.
+  static const std::string table = Options.optionsText();
+  static std::vector<std::string> names;
+  static const std::map<std::string, OptionModel> defaults = snapshot(table, names);
+  static std::vector<std::string> lowerNames;
+  if (lowerNames.empty())
+    for (const std::string& n : names) lowerNames.push_back(lowerCase(n));
+  std::map<std::string, OptionModel> model = defaults;
+  Position root;
+  root.setFromFen(StartFEN, false);
+  takeCapturedOutput();
+
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    // The words as the handler assembles them.
+    const std::vector<std::string> words = wordsOf(line);
+    std::string name = words.size() > 1 ? words[1] : "", value = "true";
+    size_t i = 2;
+    for (; i < words.size() && words[i] != "value"; ++i) name += " " + words[i];
+    if (i + 1 < words.size()) {
+      value = words[i + 1];
+      for (size_t j = i + 2; j < words.size(); ++j) value += " " + words[j];
+    }
+    std::string known;
+    const std::string lowerName = lowerCase(name);
+    for (size_t k = 0; k < names.size(); ++k)
+      if (lowerNames[k] == lowerName) known = names[k];
+    std::string expectedOutput = known.empty() ? "No such option: " + name + "\n" : "";
+    if (!known.empty() && accepts(model[known], value)) model[known].value = value;
+
+    executeCommand(root, "setoption " + line);
+    const std::string output = takeCapturedOutput();
+    std::string problem;
+    if (output != expectedOutput) problem = "printed \"" + output + "\"";
+    if (problem.empty() && !known.empty() && Options[known].textValue() != model[known].value)
+      problem = "\"" + known + "\" holds \"" + Options[known].textValue() + "\", not \"" +
+                model[known].value + "\"";
+    if (!problem.empty()) return "after \"setoption " + line + "\": " + problem;
+  }
+  std::string problem = tableProblem(model);
+  if (problem.empty() && Options.optionsText() != table) problem = "the \"uci\" option lines changed";
+  // What was stored must be readable by the parts that read it.
+  const SearchOptions read = readSearchOptions(Options);
+  readEvaluationOptions(read.eval, White);
+  readEvaluationOptions(read.eval, Black);
+  if (problem.empty()) problem = checkBudgets(200);
+  return problem.empty() ? "" : "after the lines \"" + text + "\": " + problem;
+}
