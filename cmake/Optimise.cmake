@@ -63,9 +63,10 @@ if(KESTRUN_PGO STREQUAL "GENERATE")
   endif()
 endif()
 
-# Applies the stage to the engine's own code (the tests are not profiled).
-# `library` is the core library, `engine` the executable.
-function(kestrun_profile_guided library engine)
+# Applies the stage to the engine's own code (the tests are not profiled):
+# `engine` the executable, then every library of the engine's code.
+function(kestrun_profile_guided engine)
+  set(libraries ${ARGN})
   set(dir "${KESTRUN_PROFILE_DIR}")
   if(KESTRUN_PGO STREQUAL "GENERATE")
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -76,9 +77,13 @@ function(kestrun_profile_guided library engine)
     else()
       set(flags -fprofile-generate=${dir})
     endif()
-    target_compile_options(${library} PRIVATE ${flags})
-    target_compile_options(${engine} PRIVATE ${flags})
-    target_link_options(${library} INTERFACE ${flags})
+    # Whatever links an instrumented library links the profile runtime.
+    foreach(target ${libraries} ${engine})
+      target_compile_options(${target} PRIVATE ${flags})
+    endforeach()
+    foreach(target ${libraries})
+      target_link_options(${target} INTERFACE ${flags})
+    endforeach()
 
     add_custom_command(
       OUTPUT "${kestrun_profile_stamp}"
@@ -109,15 +114,16 @@ function(kestrun_profile_guided library engine)
     set(flags -fprofile-use=${dir} -fprofile-prefix-path=${CMAKE_BINARY_DIR}
               -fprofile-partial-training -fprofile-correction
               -Wno-missing-profile -Wno-coverage-mismatch)
-    target_link_options(${library} INTERFACE -fprofile-use=${dir} -fprofile-partial-training)
+    foreach(target ${libraries})
+      target_link_options(${target} INTERFACE -fprofile-use=${dir} -fprofile-partial-training)
+    endforeach()
   else()
     set(flags -fprofile-use=${dir}/kestrun.profdata
               -Wno-profile-instr-out-of-date -Wno-profile-instr-unprofiled -Wno-backend-plugin)
   endif()
-  target_compile_options(${library} PRIVATE ${flags})
-  target_compile_options(${engine} PRIVATE ${flags})
   # A new profile recompiles everything it steers.
-  foreach(target ${library} ${engine})
+  foreach(target ${libraries} ${engine})
+    target_compile_options(${target} PRIVATE ${flags})
     get_target_property(sources ${target} SOURCES)
     set_source_files_properties(${sources} PROPERTIES OBJECT_DEPENDS "${kestrun_profile_stamp}")
   endforeach()
