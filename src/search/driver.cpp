@@ -389,7 +389,10 @@ Move iterativeDeepening(Position& pos, const SearchMoves& searchMoves, Move& pon
 
     if (Search.skillEnabled && i == Search.skillLevel + 1) pickSkillMove();
 
+    // A move that a stopped first iteration never valued has no score to
+    // show: its -infinity would read as "mate 0".
     int lines = std::min(Search.requestedMultiPV, static_cast<int>(Search.rootMoves.size()));
+    while (lines > 0 && Search.rootMoves[lines - 1].score == -ValueInfinite) --lines;
     for (int j = 0; j < lines; ++j)
       sendOutput(infoLine(Search.rootMoves[j], i, alpha, beta, j) + "\n");
 

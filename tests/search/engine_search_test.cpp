@@ -175,7 +175,13 @@ TEST(EngineSearch, MalformedGoLinesStillAnswer) {
     EXPECT_GE(engine.timeToBestMove(&lines), 0) << go;
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(lines.back(), "bestmove (none)") << go;
+    // Stopped before a root move was valued, a search has no score to show.
+    for (const std::string& l : lines) EXPECT_EQ(l.find(" score mate 0"), std::string::npos) << l;
   }
+  engine.send("setoption name MultiPV value 3\nposition startpos\ngo nodes 1\n");
+  std::vector<std::string> lines;
+  EXPECT_GE(engine.timeToBestMove(&lines), 0);
+  for (const std::string& l : lines) EXPECT_EQ(l.find(" score mate 0"), std::string::npos) << l;
   engine.closeInput();
   EXPECT_EQ(engine.waitExit(), 0);
 }
