@@ -71,9 +71,9 @@ inline bool isPawnMove(const Position& pos, Move m) {
 // the move loop has asked for already, as soon as it had the move.
 inline void makeMove(ThreadSlot& th, Position& pos, Move m, PositionState& st,
                      const CheckContext& ci, bool givesCheck) {
-  th.evalTables.prefetch(pos.pawnKeyAfter(m), pos.materialKeyAfter(m));
   countNode(th);
   pos.doMove(m, st, ci, givesCheck);
+  th.evalTables.prefetch(pos.pawnKey(), pos.materialKey());
 }
 
 // Helpers shared with the root search.
