@@ -28,36 +28,6 @@ Key Position::keyAfter(Move m) const {
   return k;
 }
 
-Key Position::pawnKeyAfter(Move m) const {
-  Key k = st_->pawnKey;
-  if (moveKind(m) == MoveCastling) return k;
-  const Square from = moveFrom(m), to = moveTo(m);
-  const Color us = sideToMove_, them = us ^ 1;
-  if (typeOf(board_[from]) == Pawn) {
-    k ^= ZobPiece[us][Pawn][from];
-    if (moveKind(m) != MovePromotion) k ^= ZobPiece[us][Pawn][to];
-  }
-  if (moveKind(m) == MoveEnPassant)
-    k ^= ZobPiece[them][Pawn][to - pawnPush(us)];
-  else if (typeOf(board_[to]) == Pawn)
-    k ^= ZobPiece[them][Pawn][to];
-  return k;
-}
-
-Key Position::materialKeyAfter(Move m) const {
-  Key k = st_->materialKey;
-  if (moveKind(m) == MoveCastling) return k;
-  const Color us = sideToMove_, them = us ^ 1;
-  const PieceType captured = moveKind(m) == MoveEnPassant ? Pawn : typeOf(board_[moveTo(m)]);
-  // The key holds one entry per piece of a kind, indexed by the count.
-  if (captured) k ^= ZobPiece[them][captured][pieceCount_[them][captured] - 1];
-  if (moveKind(m) == MovePromotion) {
-    const PieceType pr = promotionType(m);
-    k ^= ZobPiece[us][Pawn][pieceCount_[us][Pawn] - 1] ^ ZobPiece[us][pr][pieceCount_[us][pr]];
-  }
-  return k;
-}
-
 void Position::doMove(Move m, PositionState& newState) {
   CheckContext ci(*this);
   doMove(m, newState, ci, givesCheck(m, ci));

@@ -68,10 +68,6 @@ class Position {
   // to start loading the move's transposition entry early. Castling-right
   // and en-passant changes made by the move are left out.
   Key keyAfter(Move m) const;
-  // The pawn and material keys after m, exactly, ahead of doMove: the
-  // evaluation's entries of the child can start loading first.
-  Key pawnKeyAfter(Move m) const;
-  Key materialKeyAfter(Move m) const;
   void doNullMove(PositionState& newState);
   void undoNullMove();
 

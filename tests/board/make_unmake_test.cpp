@@ -112,11 +112,8 @@ void randomWalks(const char* fen, bool chess960, unsigned seed) {
       } else {
         moves[n] = m;
         const Key predicted = pos.keyAfter(m);
-        const Key pawnKey = pos.pawnKeyAfter(m), materialKey = pos.materialKeyAfter(m);
         const CastlingRights rightsBefore = pos.castling();
         pos.doMove(m, states[n]);
-        EXPECT_EQ(pawnKey, pos.pawnKey()) << fen << " move " << n + 1;
-        EXPECT_EQ(materialKey, pos.materialKey()) << fen << " move " << n + 1;
         // The early key covers plain moves and captures that change neither
         // the castling rights nor the en-passant square.
         if (moveKind(m) == MoveNormal && pos.castling() == rightsBefore &&
