@@ -66,9 +66,10 @@ inline bool isPawnMove(const Position& pos, Move m) {
   return typeOf(pos.pieceOn(moveFrom(m))) == Pawn;
 }
 
-// Makes a move of the search and counts it as a node of the thread. The
-// child's evaluation entries start loading first; its transposition entry
-// the move loop has asked for already, as soon as it had the move.
+// Makes a move of the search and counts it as a node of the thread, then
+// starts loading the child's evaluation entries from the keys the move made;
+// its transposition entry the move loop has asked for already, as soon as it
+// had the move.
 inline void makeMove(ThreadSlot& th, Position& pos, Move m, PositionState& st,
                      const CheckContext& ci, bool givesCheck) {
   countNode(th);

@@ -173,10 +173,14 @@ class ThreadsInProcess : public ::testing::Test {
   // The last scored info line and the bestmove line of one search.
   std::pair<std::string, std::string> search(const std::string& fen, int depth,
                                              uint64_t* nodes = nullptr) {
-    Position pos;
-    EXPECT_TRUE(pos.setFromFen(fen, false));
     GoLimits limits;
     limits.maxDepth = depth;
+    return search(fen, limits, nodes);
+  }
+  std::pair<std::string, std::string> search(const std::string& fen, const GoLimits& limits,
+                                             uint64_t* nodes = nullptr) {
+    Position pos;
+    EXPECT_TRUE(pos.setFromFen(fen, false));
     SearchMoves searchMoves;
     EXPECT_TRUE(searchWithOptions(pos, limits, searchMoves));
     if (nodes) *nodes = searchedNodes();
@@ -249,13 +253,9 @@ TEST_F(ThreadsInProcess, NodeLimitSharedByManyThreads) {
   for (const char* threads : {"4", "8"})
     for (int32_t limit : {30000, 400000}) {
       Options["Threads"].setValue(threads);
-      Position pos;
-      ASSERT_TRUE(pos.setFromFen(fen, false));
       GoLimits limits;
       limits.maxNodes = limit;
-      SearchMoves searchMoves;
-      EXPECT_TRUE(searchWithOptions(pos, limits, searchMoves));
-      takeCapturedOutput();
+      search(fen, limits);
       SCOPED_TRACE(std::string(threads) + " threads, limit " + std::to_string(limit));
       EXPECT_GE(searchedNodes(), uint64_t(limit));
       EXPECT_LE(searchedNodes(), uint64_t(limit) + 400);
