@@ -10,6 +10,13 @@
 void beginSearchControl(const GoLimits& limits);
 // Every Search.nodesBetweenPolls main-thread nodes: input, clock and limits.
 void pollSearch();
+// Called at every node of the main thread: polls when the count comes round.
+inline void countNodeTowardsPoll() {
+  if (++Search.nodesSincePoll > Search.nodesBetweenPolls) {
+    Search.nodesSincePoll = 0;
+    pollSearch();
+  }
+}
 // Holds "bestmove" back after a ponder or infinite search ended by itself.
 void waitAfterSearch();
 int32_t elapsedMs();

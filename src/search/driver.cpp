@@ -213,10 +213,7 @@ Value searchRoot(Position& pos, PlyState* ss, Value alpha, Value beta, Depth dep
   const bool inCheck = pos.inCheck();
   const int ply = ss->ply;
 
-  if (++Search.nodesSincePoll > Search.nodesBetweenPolls) {
-    Search.nodesSincePoll = 0;
-    pollSearch();
-  }
+  countNodeTowardsPoll();
 
   // The entry is used only for its cached evaluation; the first root move is
   // the transposition move.

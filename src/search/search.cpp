@@ -110,10 +110,7 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
   noteNodePly(th, ply);
 
   // Step 2. Polling, main thread only
-  if (th.id == 0 && ++Search.nodesSincePoll > Search.nodesBetweenPolls) {
-    Search.nodesSincePoll = 0;
-    pollSearch();
-  }
+  if (th.id == 0) countNodeTowardsPoll();
 
   // Step 3. Early exits
   if (isStopRequested() || cutoffAtSplitPoint(th) || isDraw(pos) || ply > MaxPly) return ValueDraw;
