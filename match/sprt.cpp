@@ -1,0 +1,83 @@
+#include "match/sprt.h"
+
+#include <cmath>
+
+namespace {
+
+// A count given to empty cells when, without it, a hypothesis could not be
+// fitted at all: a score outside the range of the pair results seen (all
+// pairs drawn, say) has likelihood zero and the ratio would be infinite.
+constexpr double EmptyCellPrior = 1e-3;
+
+// The log-likelihood, less that of the observed frequencies, of the
+// distribution closest to them (most likely) whose mean is `s`. Lagrange
+// gives q_i = p_i / (1 + mu (x_i - s)), with mu the root of
+// sum p_i (x_i - s) / (1 + mu (x_i - s)) = 0, which falls strictly as mu
+// grows; the root lies where every 1 + mu (x_i - s) stays positive.
+// Needs s strictly inside the range of the x_i with p_i > 0.
+double fittedLogLikelihood(const double p[5], double s) {
+  double dMin = 0, dMax = 0;
+  for (int i = 0; i < 5; ++i)
+    if (p[i] > 0) {
+      double d = Pentanomial::cellScore(i) - s;
+      dMin = std::fmin(dMin, d);
+      dMax = std::fmax(dMax, d);
+    }
+  double lo = -1 / dMax, hi = -1 / dMin;
+  for (int iteration = 0; iteration < 200; ++iteration) {
+    double mu = (lo + hi) / 2;
+    if (mu <= lo || mu >= hi) break;  // as close as doubles go
+    double f = 0;
+    for (int i = 0; i < 5; ++i)
+      if (p[i] > 0) {
+        double d = Pentanomial::cellScore(i) - s;
+        f += p[i] * d / (1 + mu * d);
+      }
+    (f > 0 ? lo : hi) = mu;
+  }
+  double mu = (lo + hi) / 2, sum = 0;
+  for (int i = 0; i < 5; ++i)
+    if (p[i] > 0) sum -= p[i] * std::log1p(mu * (Pentanomial::cellScore(i) - s));
+  return sum;
+}
+
+}  // namespace
+
+double SprtSettings::lowerBound() const { return std::log(beta / (1 - alpha)); }
+double SprtSettings::upperBound() const { return std::log((1 - beta) / alpha); }
+
+const char* sprtDecisionText(SprtDecision d) {
+  return d == SprtDecision::AcceptH0 ? "H0 accepted" : d == SprtDecision::AcceptH1 ? "H1 accepted" : "no decision";
+}
+
+// The GSPRT on the pentanomial frequencies, by maximum likelihood (not the
+// normal approximation N (s1 - s0)(2s - s0 - s1) / (2 var), which it
+// approaches for small Elo differences): each hypothesis is fitted to the
+// counts under the constraint of its mean score, and the ratio is that of
+// the two fitted likelihoods.
+double sprtLlr(const Pentanomial& pairs, double elo0, double elo1) {
+  double n = static_cast<double>(pairs.pairs());
+  if (n == 0) return 0;
+  double s0 = scoreFromElo(elo0), s1 = scoreFromElo(elo1);
+  double lowest = 1, highest = 0;
+  for (int i = 0; i < 5; ++i)
+    if (pairs.counts[static_cast<size_t>(i)] > 0) {
+      lowest = std::fmin(lowest, Pentanomial::cellScore(i));
+      highest = std::fmax(highest, Pentanomial::cellScore(i));
+    }
+  bool regularise = !(lowest < std::fmin(s0, s1) && std::fmax(s0, s1) < highest);
+  double p[5], total = 0;
+  for (int i = 0; i < 5; ++i) {
+    p[i] = static_cast<double>(pairs.counts[static_cast<size_t>(i)]);
+    if (regularise && p[i] == 0) p[i] = EmptyCellPrior;
+    total += p[i];
+  }
+  for (double& f : p) f /= total;
+  return total * (fittedLogLikelihood(p, s1) - fittedLogLikelihood(p, s0));
+}
+
+SprtDecision sprtDecision(double llr, const SprtSettings& s) {
+  if (llr >= s.upperBound()) return SprtDecision::AcceptH1;
+  if (llr <= s.lowerBound()) return SprtDecision::AcceptH0;
+  return SprtDecision::None;
+}
