@@ -39,10 +39,22 @@ double GameRecord::points(int e) const {
   return (e == setup.whiteEngine) == whiteWon ? 1.0 : 0.0;
 }
 
+int64_t GameRules::nodeMoveLimitMs(int engine) const {
+  return nodeTimeLimitMs ? nodeTimeLimitMs : 10000 + nodes[engine] / 100;
+}
+
+std::string GameRules::limitText(int engine) const {
+  return nodes[engine] ? "nodes " + std::to_string(nodes[engine]) : timeControl.text();
+}
+
+std::string GameRules::limitText() const {
+  if (limitText(0) == limitText(1)) return limitText(0);
+  return "engine1 " + limitText(0) + ", engine2 " + limitText(1);
+}
+
 GameRecord playGame(const GameSetup& setup, UciEngine* engines[2], const GameRules& rules) {
   GameRecord record;
   record.setup = setup;
-  const std::string tcText = rules.timeControl.text();
   ChessGame game;
   game.start(setup.fen);
   GameClock clock(rules.timeControl);
@@ -50,7 +62,7 @@ GameRecord playGame(const GameSetup& setup, UciEngine* engines[2], const GameRul
 
   // Ends the game as lost by engine e.
   auto fail = [&](int e, Failure f) {
-    f.timeControl = tcText;
+    f.timeControl = rules.limitText(e);
     record.failure = std::move(f);
     record.failedEngine = e;
     record.end = GameEnd::Failure;
@@ -69,6 +81,10 @@ GameRecord playGame(const GameSetup& setup, UciEngine* engines[2], const GameRul
   }
 
   while (!record.failure) {
+    if (rules.abandon && rules.abandon->load()) {
+      record.abandoned = true;
+      break;
+    }
     if (GameEnd end = game.outcome(); end != GameEnd::None) {
       record.end = end;
       if (end == GameEnd::Checkmate)
@@ -89,10 +105,12 @@ GameRecord playGame(const GameSetup& setup, UciEngine* engines[2], const GameRul
     }
     record.usage[e].addReady(readyMs);
 
-    int64_t allowedMs = clock.allowedMs(us);
+    bool byNodes = rules.nodes[e] != 0;
+    int64_t allowedMs = byNodes ? rules.nodeMoveLimitMs(e) : clock.allowedMs(us);
+    std::string go = byNodes ? "go nodes " + std::to_string(rules.nodes[e]) : clock.goCommand(us);
     std::string text;
     int64_t elapsedMs = 0;
-    if (auto f = engine.go(clock.goCommand(us), allowedMs, text, elapsedMs)) {
+    if (auto f = engine.go(go, allowedMs, text, elapsedMs)) {
       fail(e, *f);
       break;
     }
@@ -105,12 +123,12 @@ GameRecord playGame(const GameSetup& setup, UciEngine* engines[2], const GameRul
       break;
     }
     int64_t clockMs = clock.remainingMs(us);
-    if (!clock.charge(us, elapsedMs)) {
+    if (!byNodes && !clock.charge(us, elapsedMs)) {
       fail(e, engine.failure(FailureKind::TimeLoss, "took " + std::to_string(elapsedMs) + " ms with " +
                                                         std::to_string(clockMs) + " ms on the clock"));
       break;
     }
-    if (rules.timeControl.fixedMoveTime() && elapsedMs > allowedMs + rules.moveTimeMarginMs) {
+    if (!byNodes && rules.timeControl.fixedMoveTime() && elapsedMs > allowedMs + rules.moveTimeMarginMs) {
       fail(e, engine.failure(FailureKind::TimeLoss,
                              "took " + std::to_string(elapsedMs) + " ms for a move time of " +
                                  std::to_string(allowedMs) + " ms (margin " +

@@ -1,6 +1,7 @@
 // Plays one game between two engines under a clock, judging every move.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,6 +15,20 @@ struct GameRules {
   TimeControl timeControl;
   int maxPlies = 600;           // then the game is adjudicated a draw
   int moveTimeMarginMs = 5;     // a fixed-time move may take this much longer
+  // By engine: when non-zero, every move of that engine is "go nodes N"
+  // instead of the clock, and may take up to nodeMoveLimitMs of wall time
+  // (then the hang margin) before the engine counts as hung.
+  int64_t nodes[2] = {0, 0};
+  int64_t nodeTimeLimitMs = 0;  // 0: 10 s and 1 ms more for every 100 nodes
+  // When set, the game is given up before its next move.
+  const std::atomic<bool>* abandon = nullptr;
+
+  int64_t nodeMoveLimitMs(int engine) const;
+  // What limits engine e's moves: "nodes 1000", or the clock's text.
+  std::string limitText(int engine) const;
+  // Both engines' limits: one text when they are alike, else
+  // "engine1 nodes 1000, engine2 10+0.1".
+  std::string limitText() const;
 };
 
 // How long one engine's moves took.
@@ -49,6 +64,7 @@ struct GameRecord {
   std::optional<Failure> failure;
   int failedEngine = -1;
   TimeUsage usage[2];  // by engine
+  bool abandoned = false;  // given up at GameRules::abandon: no result
 
   // Points of engine e: 1, 0.5 or 0.
   double points(int e) const;

@@ -1,6 +1,10 @@
 #include "match/match_settings.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <vector>
 
 namespace {
 
@@ -13,7 +17,59 @@ bool parseNumber(const std::string& text, T& out, T least) {
   return true;
 }
 
+bool parseReal(const std::string& text, double& out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  double v = std::strtod(text.c_str(), &end);
+  if (*end != '\0' || !std::isfinite(v)) return false;
+  out = v;
+  return true;
+}
+
+// "elo0=0 elo1=5 alpha=0.05 beta=0.05": elo0 and elo1 must be given.
+bool parseSprt(const std::vector<std::string>& words, SprtSettings& sprt) {
+  bool elo0 = false, elo1 = false;
+  for (const std::string& w : words) {
+    size_t eq = w.find('=');
+    if (eq == std::string::npos) return false;
+    std::string key = w.substr(0, eq);
+    double v = 0;
+    if (!parseReal(w.substr(eq + 1), v)) return false;
+    if (key == "elo0") {
+      sprt.elo0 = v;
+      elo0 = true;
+    } else if (key == "elo1") {
+      sprt.elo1 = v;
+      elo1 = true;
+    } else if (key == "alpha") {
+      sprt.alpha = v;
+    } else if (key == "beta") {
+      sprt.beta = v;
+    } else {
+      return false;
+    }
+  }
+  // Beyond a thousand Elo the hypotheses' scores round to 0 or 1.
+  auto sane = [](double elo) { return std::fabs(elo) <= 1000; };
+  auto probability = [](double p) { return p > 0 && p < 0.5; };
+  return elo0 && elo1 && sane(sprt.elo0) && sane(sprt.elo1) && sprt.elo0 < sprt.elo1 &&
+         probability(sprt.alpha) && probability(sprt.beta);
+}
+
+bool isSprtWord(const std::string& w) {
+  for (const char* key : {"elo0=", "elo1=", "alpha=", "beta="})
+    if (w.rfind(key, 0) == 0) return true;
+  return false;
+}
+
 }  // namespace
+
+int matchExitStatus(int failures, const std::optional<SprtSettings>& sprt, SprtDecision decision) {
+  if (failures) return ExitEngineFailed;
+  if (!sprt) return 0;
+  return decision == SprtDecision::AcceptH1 ? 0 : decision == SprtDecision::AcceptH0 ? ExitH0Accepted
+                                                                                      : ExitSprtUndecided;
+}
 
 std::string matchUsage() {
   return R"(Usage: kestrun_match [options]
@@ -28,8 +84,23 @@ each opening twice with colours swapped, and checks every move and clock.
   --tc TC                 clock: 1+0.01 (seconds + increment), 40/2 (moves in
                           seconds, repeating), 40/60+0.5 (default 1+0.01)
   --movetime MS           a fixed time a move instead of a clock
-  --games N               number of games (default 2)
-  --openings FILE         one FEN a line (default: the project's openings)
+  --nodes N, --engine1-nodes N, --engine2-nodes N
+                          every move of both engines, or of one, is "go nodes
+                          N" instead of the clock
+  --node-time MS          the wall time a fixed-node move may take before the
+                          hang margin (default 10 s + 1 ms per 100 nodes)
+  --games N               number of games (default 2; with --sprt, the most
+                          it plays, default 20000)
+  --sprt elo0=E0 elo1=E1 [alpha=A] [beta=B]
+                          stop when the sequential probability ratio test
+                          accepts H0 (Elo E0) or H1 (Elo E1) for engine1;
+                          alpha and beta default to 0.05; games in flight
+                          then are abandoned and not counted
+  --report-every N        a line of figures (W/D/L, pairs, Elo with its 95 %
+                          interval, LOS, draws, LLR) every N games
+  --openings FILE         one position a line: FEN, or EPD (its first four
+                          fields; the opcodes hmvc and fmvn are read)
+                          (default: the project's openings)
   --seed N                take the openings in an order shuffled by N
   --first-opening K       otherwise start at line K (from 1; default 1)
   --concurrency N         games at a time, each with its own engines (default 1)
@@ -40,18 +111,37 @@ each opening twice with colours swapped, and checks every move and clock.
   --ready-timeout MS      wait for "readyok" before each "go" (default 1000)
   --start-timeout MS      wait for "uciok" and the first "readyok" (default 10000)
   --pgn FILE              append the games to FILE
-Exit status 1 when any engine failed (illegal move, hang, crash, no readyok,
-loss on time), 2 on a bad command line.
+Exit status: 1 when any engine failed (illegal move, hang, crash, no readyok,
+loss on time), else with --sprt 3 when H0 was accepted and 4 when --games
+ended the match undecided; 2 on a bad command line; otherwise 0 (with --sprt:
+H1 accepted).
 )";
 }
 
 bool parseMatchSettings(int argc, char* argv[], MatchSettings& s, bool& help, std::string& error) {
   help = false;
+  bool gamesGiven = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "-h" || arg == "--help") {
       help = true;
       return true;
+    }
+    if (arg == "--sprt") {
+      // Its settings are the words that follow, or one quoted word of them.
+      std::vector<std::string> words;
+      for (; i + 1 < argc && isSprtWord(argv[i + 1]); ++i) {
+        std::istringstream in(argv[i + 1]);
+        for (std::string w; in >> w;) words.push_back(w);
+      }
+      SprtSettings sprt;
+      if (!parseSprt(words, sprt)) {
+        error = "bad --sprt: give elo0=E0 elo1=E1 (E0 < E1, at most 1000 apart from 0), and alpha=A "
+                "beta=B between 0 and 0.5 if not 0.05";
+        return false;
+      }
+      s.sprt = sprt;
+      continue;
     }
     if (i + 1 >= argc) {
       error = "unknown option or missing value: " + arg;
@@ -85,8 +175,18 @@ bool parseMatchSettings(int argc, char* argv[], MatchSettings& s, bool& help, st
       TimeControl tc;
       if (!parseNumber<int64_t>(value, tc.moveTimeMs, 1)) return bad();
       s.rules.timeControl = tc;
+    } else if (arg == "--nodes" || arg == "--engine1-nodes" || arg == "--engine2-nodes") {
+      int64_t nodes = 0;
+      if (!parseNumber<int64_t>(value, nodes, 1)) return bad();
+      if (arg != "--engine2-nodes") s.rules.nodes[0] = nodes;
+      if (arg != "--engine1-nodes") s.rules.nodes[1] = nodes;
+    } else if (arg == "--node-time") {
+      if (!parseNumber<int64_t>(value, s.rules.nodeTimeLimitMs, 1)) return bad();
+    } else if (arg == "--report-every") {
+      if (!parseNumber(value, s.reportEvery, 1)) return bad();
     } else if (arg == "--games") {
       if (!parseNumber(value, s.games, 1)) return bad();
+      gamesGiven = true;
     } else if (arg == "--openings") {
       s.openingsPath = value;
     } else if (arg == "--seed") {
@@ -115,5 +215,6 @@ bool parseMatchSettings(int argc, char* argv[], MatchSettings& s, bool& help, st
       return false;
     }
   }
+  if (s.sprt && !gamesGiven) s.games = 20000;
   return true;
 }

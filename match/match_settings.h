@@ -6,6 +6,7 @@
 #include <string>
 
 #include "match/game_runner.h"
+#include "match/sprt.h"
 #include "match/uci_engine.h"
 
 struct MatchSettings {
@@ -15,10 +16,19 @@ struct MatchSettings {
   std::string openingsPath;
   std::optional<uint64_t> seed;  // shuffle the openings; otherwise in file order
   int firstOpening = 0;
-  int games = 2;
+  int games = 2;  // with an SPRT, the most it may take (default 20000)
   int concurrency = 1;
   std::string pgnPath;
+  int reportEvery = 0;  // a figures line every N games
+  std::optional<SprtSettings> sprt;
 };
+
+// The exit status of a match, as the usage describes it.
+constexpr int ExitEngineFailed = 1;
+constexpr int ExitBadCommandLine = 2;
+constexpr int ExitH0Accepted = 3;
+constexpr int ExitSprtUndecided = 4;
+int matchExitStatus(int failures, const std::optional<SprtSettings>& sprt, SprtDecision decision);
 
 // Fills `settings` from the arguments over the defaults it holds. False,
 // with `error` set, on an unknown or malformed argument; `help` when the

@@ -1,5 +1,5 @@
-// Opening positions of a match: a file of FEN lines and the order in
-// which the games take them.
+// Opening positions of a match: a file of FEN or EPD lines and the order
+// in which the games take them.
 #pragma once
 
 #include <cstdint>
@@ -7,10 +7,15 @@
 #include <string>
 #include <vector>
 
-// One FEN a line; empty lines and lines starting with '#' are skipped.
-// Every position must be one the board code accepts and in which the side
-// to move has a move. False, with `error` set and `fens` untouched,
-// otherwise.
+// The FEN of an opening line: a FEN's six fields as they are, or an EPD's
+// first four with the move counters of its "hmvc" and "fmvn" opcodes
+// (0 and 1 without them). Only the form is read, not the position.
+std::string openingFen(const std::string& line);
+
+// One position a line, FEN or EPD; empty lines and lines starting with '#'
+// are skipped. Every position must be one the board code accepts and in
+// which the side to move has a move. `fens` receives them as FEN. False,
+// with `error` set and `fens` untouched, otherwise.
 bool readOpenings(const std::string& path, std::vector<std::string>& fens, std::string& error);
 
 // Indices of `count` openings in playing order: from `first` on, wrapping

@@ -34,7 +34,16 @@ std::string today() {
 
 }  // namespace
 
+std::string pgnTimeControlTag(const GameRules& rules) {
+  return rules.nodes[0] && rules.nodes[1] ? "-" : pgnTimeControl(rules.timeControl);
+}
+
 std::string pgnText(const GameRecord& record, const std::string engineNames[2], const TimeControl& tc) {
+  return pgnText(record, engineNames, pgnTimeControl(tc));
+}
+
+std::string pgnText(const GameRecord& record, const std::string engineNames[2],
+                    const std::string& timeControlTag) {
   const char* result = record.result == GameResult::WhiteWins   ? "1-0"
                        : record.result == GameResult::BlackWins ? "0-1"
                                                                 : "1/2-1/2";
@@ -46,7 +55,7 @@ std::string pgnText(const GameRecord& record, const std::string engineNames[2], 
                   tag("Round", std::to_string(record.setup.number + 1)) +
                   tag("White", engineNames[record.setup.whiteEngine]) +
                   tag("Black", engineNames[1 - record.setup.whiteEngine]) + tag("Result", result) +
-                  tag("SetUp", "1") + tag("FEN", record.setup.fen) + tag("TimeControl", pgnTimeControl(tc)) +
+                  tag("SetUp", "1") + tag("FEN", record.setup.fen) + tag("TimeControl", timeControlTag) +
                   tag("PlyCount", std::to_string(record.plies)) + tag("Termination", termination) + "\n";
 
   ChessGame game;

@@ -119,3 +119,36 @@ TEST(MatchGames, AnEngineThatCannotStartLosesItsGame) {
   EXPECT_NE(record.failure->detail.find("exit code 127"), std::string::npos);
   EXPECT_EQ(record.failedEngine, 0);
 }
+
+TEST(MatchGames, FixedNodeMovesHaveAWallTimeLimitAndLeaveTheClockAlone) {
+  initEngineTables();
+  EngineTimeouts timeouts;
+  timeouts.hangMarginMs = 100;
+  GameSetup setup;
+  setup.fen = StartFen;
+  GameRules rules;
+  rules.timeControl = *parseTimeControl("10");
+  rules.nodes[0] = 500;
+  rules.nodeTimeLimitMs = 100;
+
+  UciEngine hung(fakeEngine("hang", "white"), timeouts);
+  UciEngine good(fakeEngine("good", "black"), timeouts);
+  UciEngine* engines[2] = {&hung, &good};
+  GameRecord record = playGame(setup, engines, rules);
+  ASSERT_TRUE(record.failure);
+  EXPECT_EQ(record.failure->kind, FailureKind::NoBestMove);
+  EXPECT_EQ(record.failure->goCommand, "go nodes 500");
+  EXPECT_EQ(record.failure->timeControl, "nodes 500");
+  EXPECT_NE(record.failure->detail.find("(100 ms allowed, 100 ms margin)"), std::string::npos)
+      << record.failure->detail;
+
+  // Engine 1 plays e2e4 by nodes; engine 2, on the clock, repeats it and
+  // loses, its "go" showing White's clock as it was.
+  UciEngine white(fakeEngine("good", "white"), timeouts);
+  UciEngine* both[2] = {&white, &good};
+  record = playGame(setup, both, rules);
+  ASSERT_TRUE(record.failure);
+  EXPECT_EQ(record.failedEngine, 1);
+  EXPECT_EQ(record.failure->timeControl, "10");
+  EXPECT_EQ(record.failure->goCommand.rfind("go wtime 10000 btime ", 0), 0u) << record.failure->goCommand;
+}

@@ -1,0 +1,67 @@
+// Short real matches of the engine against itself at a fixed node count,
+// where the figures must say what is known of the two sides.
+#include <gtest/gtest.h>
+
+#include "match/match_runner.h"
+#include "match/openings.h"
+#include "test_tables.h"
+
+namespace {
+
+MatchSettings selfPlay(int games) {
+  MatchSettings s;
+  for (int e : {0, 1}) {
+    s.engines[e].name = "engine" + std::to_string(e + 1);
+    s.engines[e].command = KESTRUN_BINARY;
+    s.engines[e].options = {{"Threads", "1"}, {"Hash", "16"}};
+  }
+  s.rules.nodes[0] = s.rules.nodes[1] = 1000;
+  s.rules.maxPlies = 200;
+  s.openingsPath = KESTRUN_MATCH_OPENINGS;
+  s.games = games;
+  s.concurrency = 2;
+  return s;
+}
+
+MatchOutcome play(const MatchSettings& s, std::string& text) {
+  initEngineTables();
+  std::vector<std::string> openings;
+  std::string error;
+  EXPECT_TRUE(readOpenings(s.openingsPath, openings, error)) << error;
+  return runMatch(s, openings, [&](const std::string& t) { text += t; });
+}
+
+}  // namespace
+
+TEST(MatchRunner, AHandicappedEngineIsMeasuredWeaker) {
+  MatchSettings s = selfPlay(16);
+  s.engines[1].options.emplace_back("Skill Level", "0");
+  std::string text;
+  MatchOutcome m = play(s, text);
+  EXPECT_EQ(m.failures, 0) << text;
+  EXPECT_EQ(m.games, 16);
+  EXPECT_EQ(m.pairs.pairs(), 8);
+  EXPECT_GT(m.wins[0], m.wins[1]) << text;
+  EXPECT_GT(m.elo.low, 0) << text;
+  EXPECT_EQ(m.exitStatus, 0);
+  EXPECT_NE(text.find("Processor time a move: driver"), std::string::npos) << text;
+}
+
+TEST(MatchRunner, AnSprtOfAnEngineAgainstItselfStopsAtH0) {
+  // Wide Elo bounds: the same engine cannot look 100 Elo stronger, and
+  // pairs of one engine at a fixed node count score alike, which settles
+  // H0 in about ten pairs.
+  MatchSettings s = selfPlay(60);
+  SprtSettings sprt;
+  sprt.elo0 = 0;
+  sprt.elo1 = 100;
+  s.sprt = sprt;
+  std::string text;
+  MatchOutcome m = play(s, text);
+  EXPECT_EQ(m.failures, 0) << text;
+  ASSERT_EQ(m.decision, SprtDecision::AcceptH0) << text;
+  EXPECT_LE(m.llr, sprt.lowerBound());
+  EXPECT_LT(m.games + m.abandoned, 60) << text;
+  EXPECT_EQ(m.exitStatus, ExitH0Accepted);
+  EXPECT_NE(text.find("SPRT: H0 accepted"), std::string::npos) << text;
+}
