@@ -1,6 +1,7 @@
 #include "match/uci_engine.h"
 
 #include <chrono>
+#include <exception>
 #include <sstream>
 
 namespace {
@@ -18,6 +19,43 @@ std::vector<std::string> words(const std::string& text) {
 
 bool isBestMove(const std::string& line) {
   return line.rfind("bestmove", 0) == 0 && (line.size() == 8 || line[8] == ' ');
+}
+
+// The report an "info" line gives, when it carries a score of the first
+// principal variation; `exact` is false for a bound.
+bool readInfo(const std::string& line, SearchReport& report, bool& exact) {
+  std::vector<std::string> w = words(line);
+  if (w.empty() || w[0] != "info") return false;
+  SearchReport r;
+  exact = true;
+  bool scored = false;
+  try {
+    for (size_t i = 1; i < w.size(); ++i) {
+      const std::string& key = w[i];
+      bool hasNext = i + 1 < w.size();
+      if (key == "pv" || key == "string") break;  // the rest is moves or free text
+      if (key == "multipv" && hasNext) {
+        if (std::stoi(w[++i]) != 1) return false;
+      } else if (key == "depth" && hasNext) {
+        r.depth = std::stoi(w[++i]);
+      } else if (key == "nodes" && hasNext) {
+        r.nodes = std::stoll(w[++i]);
+      } else if (key == "score" && i + 2 < w.size() && (w[i + 1] == "cp" || w[i + 1] == "mate")) {
+        r.mate = w[i + 1] == "mate";
+        r.value = std::stoi(w[i + 2]);
+        scored = true;
+        i += 2;
+      } else if (key == "lowerbound" || key == "upperbound") {
+        exact = false;
+      }
+    }
+  } catch (const std::exception&) {
+    return false;  // a number that does not read: the line tells nothing
+  }
+  if (!scored) return false;
+  r.hasScore = true;
+  report = r;
+  return true;
 }
 
 }  // namespace
@@ -159,12 +197,20 @@ std::optional<Failure> UciEngine::go(const std::string& command, int64_t allowed
                                      int64_t& elapsedMs) {
   lastGo_ = command;
   move.clear();
+  lastSearch_ = SearchReport();
+  lastSearchExact_ = false;
   int64_t startUs = nowUs();
   process_->send(command + "\n");
   int64_t deadlineUs = startUs + (allowedMs + timeouts_.hangMarginMs) * 1000;
   for (std::string line;;) {
     switch (readLine(line, deadlineUs)) {
-      case Read::Line:
+      case Read::Line: {
+        SearchReport report;
+        bool exact = false;
+        if (readInfo(line, report, exact) && (exact || !lastSearchExact_)) {
+          lastSearch_ = report;
+          lastSearchExact_ = exact;
+        }
         if (isBestMove(line)) {
           elapsedMs = (nowUs() - startUs) / 1000;
           std::vector<std::string> w = words(line);
@@ -172,6 +218,7 @@ std::optional<Failure> UciEngine::go(const std::string& command, int64_t allowed
           return {};
         }
         if (nowUs() < deadlineUs) break;
+      }
         [[fallthrough]];
       case Read::Timeout: {
         elapsedMs = (nowUs() - startUs) / 1000;

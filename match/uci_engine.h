@@ -42,6 +42,15 @@ struct Failure {
   std::string report() const;          // all of the above, a line each
 };
 
+// What the engine's info lines said of its last search, read by go().
+struct SearchReport {
+  bool hasScore = false;
+  bool mate = false;  // value is moves to mate (negative: the engine is mated)
+  int value = 0;      // centipawns from the engine's side, or moves to mate
+  int depth = 0;
+  int64_t nodes = 0;
+};
+
 class UciEngine {
  public:
   UciEngine(EngineConfig config, EngineTimeouts timeouts);
@@ -65,6 +74,9 @@ class UciEngine {
   // `elapsedMs` the time from writing "go" to reading "bestmove".
   std::optional<Failure> go(const std::string& command, int64_t allowedMs, std::string& move,
                             int64_t& elapsedMs);
+  // The info lines of the last go(): the last exact score of the first
+  // principal variation, a bound only when there was nothing else.
+  const SearchReport& lastSearch() const { return lastSearch_; }
   // A failure of this engine with the context of the last exchange.
   Failure failure(FailureKind kind, const std::string& detail) const;
   // Ends the process: politely with "quit" unless `at once`.
@@ -85,6 +97,8 @@ class UciEngine {
   std::deque<std::string> tail_;
   std::string lastPosition_;
   std::string lastGo_;
+  SearchReport lastSearch_;
+  bool lastSearchExact_ = false;
 };
 
 // Microseconds of a steady clock.
