@@ -135,6 +135,7 @@ GameRecord playGame(const GameSetup& setup, UciEngine* engines[2], const GameRul
                                  std::to_string(rules.moveTimeMarginMs) + " ms)"));
       break;
     }
+    record.notes.push_back({engine.lastSearch(), elapsedMs});
     game.play(m);
   }
   record.plies = game.plies();

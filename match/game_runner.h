@@ -48,6 +48,12 @@ struct TimeUsage {
 
 enum class GameResult { WhiteWins, Draw, BlackWins };
 
+// What the engine said of a move it played, for the PGN's move comments.
+struct MoveNote {
+  SearchReport search;
+  int64_t elapsedMs = 0;
+};
+
 struct GameSetup {
   int number = 0;   // from 0
   int opening = 0;  // line of the openings list, from 0
@@ -61,6 +67,7 @@ struct GameRecord {
   GameEnd end = GameEnd::None;
   int plies = 0;
   std::vector<std::string> moves;  // coordinate notation
+  std::vector<MoveNote> notes;     // one for each move
   std::optional<Failure> failure;
   int failedEngine = -1;
   TimeUsage usage[2];  // by engine

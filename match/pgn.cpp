@@ -1,5 +1,7 @@
 #include "match/pgn.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <sstream>
 
@@ -33,6 +35,23 @@ std::string today() {
 }
 
 }  // namespace
+
+std::string moveCommentText(const MoveNote& note) {
+  char text[64];
+  std::string s;
+  const SearchReport& r = note.search;
+  if (r.hasScore) {
+    if (r.mate) {
+      s = std::string(r.value > 0 ? "+M" : "-M") + std::to_string(std::abs(r.value));
+    } else {
+      std::snprintf(text, sizeof text, "%+.2f", r.value / 100.0);
+      s = text;
+    }
+    s += "/" + std::to_string(r.depth) + " ";
+  }
+  std::snprintf(text, sizeof text, "%.3fs", static_cast<double>(note.elapsedMs) / 1000);
+  return s + text;
+}
 
 std::string pgnTimeControlTag(const GameRules& rules) {
   return rules.nodes[0] && rules.nodes[1] ? "-" : pgnTimeControl(rules.timeControl);
@@ -75,11 +94,17 @@ std::string pgnText(const GameRecord& record, const std::string engineNames[2],
   };
   for (size_t i = 0; i < record.moves.size(); ++i) {
     Color us = game.sideToMove();
-    std::string number = us == White || i == 0 ? std::to_string(moveNumber) + (us == White ? ". " : "... ") : "";
+    // A Black move takes its number again after a comment, as the export
+    // format asks.
+    bool afterComment = i > 0 && i - 1 < record.notes.size();
+    std::string number = us == White || i == 0 || afterComment
+                             ? std::to_string(moveNumber) + (us == White ? ". " : "... ")
+                             : "";
     Move m = game.legalMove(record.moves[i]);
     Position copy;
     copy.copyPosition(game.position());
     put(number + moveToSan(copy, m));
+    if (i < record.notes.size()) put("{" + moveCommentText(record.notes[i]) + "}");
     game.play(m);
     if (us == Black) ++moveNumber;
   }

@@ -5,7 +5,14 @@
 
 #include "match/game_runner.h"
 
-// One game with its tags and algebraic moves, ending in an empty line.
+// The comment after a move, as tournament managers write it and tools that
+// turn games into training data read it: "+0.31/12 0.105s" (score in pawns
+// for the side that moved / depth, time), "+M5/20 0.050s" or "-M3/..."
+// for mates, the time alone when the engine gave no score.
+std::string moveCommentText(const MoveNote& note);
+
+// One game with its tags, algebraic moves and their comments, ending in an
+// empty line.
 std::string pgnText(const GameRecord& record, const std::string engineNames[2], const TimeControl& tc);
 // The same with the TimeControl tag's value given.
 std::string pgnText(const GameRecord& record, const std::string engineNames[2],

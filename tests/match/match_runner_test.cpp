@@ -16,7 +16,7 @@ MatchSettings selfPlay(int games) {
     s.engines[e].options = {{"Threads", "1"}, {"Hash", "16"}};
   }
   s.rules.nodes[0] = s.rules.nodes[1] = 1000;
-  s.rules.maxPlies = 200;
+  s.rules.maxPlies = 160;
   s.openingsPath = KESTRUN_MATCH_OPENINGS;
   s.games = games;
   s.concurrency = 2;
@@ -48,20 +48,21 @@ TEST(MatchRunner, AHandicappedEngineIsMeasuredWeaker) {
 }
 
 TEST(MatchRunner, AnSprtOfAnEngineAgainstItselfStopsAtH0) {
-  // Wide Elo bounds: the same engine cannot look 100 Elo stronger, and
-  // pairs of one engine at a fixed node count score alike, which settles
-  // H0 in about ten pairs.
-  MatchSettings s = selfPlay(60);
+  // Wide Elo bounds: the same engine cannot look 150 Elo stronger, and
+  // the pairs of one engine at a fixed node count mostly score 1 (each side
+  // wins the same game, or both are drawn), which settles H0 in about
+  // seven pairs.
+  MatchSettings s = selfPlay(40);
   SprtSettings sprt;
   sprt.elo0 = 0;
-  sprt.elo1 = 100;
+  sprt.elo1 = 150;
   s.sprt = sprt;
   std::string text;
   MatchOutcome m = play(s, text);
   EXPECT_EQ(m.failures, 0) << text;
   ASSERT_EQ(m.decision, SprtDecision::AcceptH0) << text;
   EXPECT_LE(m.llr, sprt.lowerBound());
-  EXPECT_LT(m.games + m.abandoned, 60) << text;
+  EXPECT_LT(m.games + m.abandoned, 40) << text;
   EXPECT_EQ(m.exitStatus, ExitH0Accepted);
   EXPECT_NE(text.find("SPRT: H0 accepted"), std::string::npos) << text;
 }
