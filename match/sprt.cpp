@@ -4,40 +4,32 @@
 
 namespace {
 
-// A count given to empty cells when, without it, a hypothesis could not be
-// fitted at all: a score outside the range of the pair results seen (all
-// pairs drawn, say) has likelihood zero and the ratio would be infinite.
+// A count given to every empty cell. Without it a hypothesis outside the
+// range of the pair results seen (all pairs drawn, say) has likelihood zero
+// and the ratio is infinite; given only when needed, the ratio would jump
+// when a first pair fills a cell, as the prior is then taken away.
 constexpr double EmptyCellPrior = 1e-3;
 
-// The log-likelihood, less that of the observed frequencies, of the
-// distribution closest to them (most likely) whose mean is `s`. Lagrange
-// gives q_i = p_i / (1 + mu (x_i - s)), with mu the root of
-// sum p_i (x_i - s) / (1 + mu (x_i - s)) = 0, which falls strictly as mu
-// grows; the root lies where every 1 + mu (x_i - s) stays positive.
-// Needs s strictly inside the range of the x_i with p_i > 0.
+// The log-likelihood, less that of the observed frequencies p (all
+// positive), of the distribution closest to them (most likely) whose mean
+// is s, 0 < s < 1. Lagrange gives q_i = p_i / (1 + mu (x_i - s)), with mu
+// the root of sum p_i (x_i - s) / (1 + mu (x_i - s)) = 0; the sum falls
+// strictly as mu grows, and every q_i stays positive for mu between
+// -1 / (1 - s) and 1 / s, where the root lies.
 double fittedLogLikelihood(const double p[5], double s) {
-  double dMin = 0, dMax = 0;
-  for (int i = 0; i < 5; ++i)
-    if (p[i] > 0) {
-      double d = Pentanomial::cellScore(i) - s;
-      dMin = std::fmin(dMin, d);
-      dMax = std::fmax(dMax, d);
-    }
-  double lo = -1 / dMax, hi = -1 / dMin;
+  double lo = -1 / (1 - s), hi = 1 / s;
   for (int iteration = 0; iteration < 200; ++iteration) {
     double mu = (lo + hi) / 2;
     if (mu <= lo || mu >= hi) break;  // as close as doubles go
     double f = 0;
-    for (int i = 0; i < 5; ++i)
-      if (p[i] > 0) {
-        double d = Pentanomial::cellScore(i) - s;
-        f += p[i] * d / (1 + mu * d);
-      }
+    for (int i = 0; i < 5; ++i) {
+      double d = Pentanomial::cellScore(i) - s;
+      f += p[i] * d / (1 + mu * d);
+    }
     (f > 0 ? lo : hi) = mu;
   }
   double mu = (lo + hi) / 2, sum = 0;
-  for (int i = 0; i < 5; ++i)
-    if (p[i] > 0) sum -= p[i] * std::log1p(mu * (Pentanomial::cellScore(i) - s));
+  for (int i = 0; i < 5; ++i) sum -= p[i] * std::log1p(mu * (Pentanomial::cellScore(i) - s));
   return sum;
 }
 
@@ -59,17 +51,10 @@ double sprtLlr(const Pentanomial& pairs, double elo0, double elo1) {
   double n = static_cast<double>(pairs.pairs());
   if (n == 0) return 0;
   double s0 = scoreFromElo(elo0), s1 = scoreFromElo(elo1);
-  double lowest = 1, highest = 0;
-  for (int i = 0; i < 5; ++i)
-    if (pairs.counts[static_cast<size_t>(i)] > 0) {
-      lowest = std::fmin(lowest, Pentanomial::cellScore(i));
-      highest = std::fmax(highest, Pentanomial::cellScore(i));
-    }
-  bool regularise = !(lowest < std::fmin(s0, s1) && std::fmax(s0, s1) < highest);
   double p[5], total = 0;
   for (int i = 0; i < 5; ++i) {
     p[i] = static_cast<double>(pairs.counts[static_cast<size_t>(i)]);
-    if (regularise && p[i] == 0) p[i] = EmptyCellPrior;
+    if (p[i] == 0) p[i] = EmptyCellPrior;
     total += p[i];
   }
   for (double& f : p) f /= total;

@@ -102,9 +102,10 @@ TEST(MatchSprt, LogLikelihoodRatio) {
   // Only LD and WD seen: the most likely distribution of mean s' on those
   // two scores is P(WD) = (s' - 0.25) / 0.5, so elo0 = 0 (s0 = 0.5) and
   // elo1 = 400 log10 1.5 (s1 = 0.6) give P(WD) 0.5 and 0.7, and
-  // LLR = 3 ln(0.3 / 0.5) + 5 ln(0.7 / 0.5).
+  // LLR = 3 ln(0.3 / 0.5) + 5 ln(0.7 / 0.5) = 0.149884; the small count
+  // the three empty cells get moves it by less than 0.001.
   EXPECT_NEAR(sprtLlr(counts(0, 3, 0, 5, 0), 0, 400 * std::log10(1.5)), 3 * std::log(0.6) + 5 * std::log(1.4),
-              1e-9);
+              1e-3);
 
   // For small Elo differences the ratio approaches the normal
   // approximation N (s1 - s0)(2s - s0 - s1) / (2 var), worked out from the
