@@ -7,6 +7,7 @@
 #include "board/bitboard.h"
 #include "board/zobrist.h"
 #include "datagen/datagen_settings.h"
+#include "datagen/pgn_convert.h"
 #include "eval/piece_square.h"
 
 namespace {
@@ -49,6 +50,11 @@ int main(int argc, char* argv[]) {
     return 0;
   }
 
+  if (!settings.pgnPaths.empty()) {
+    PgnConversionSummary summary = convertPgnFiles(settings.pgnPaths, g.outPath, print);
+    print(summary.text());
+    return summary.error ? 1 : 0;
+  }
   if (!settings.openingsPath.empty() && !readStartLines(settings.openingsPath, g.starts.openings, error)) {
     std::fprintf(stderr, "kestrun_datagen: %s\n", error.c_str());
     return 2;
