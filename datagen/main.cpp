@@ -1,0 +1,68 @@
+// kestrun_datagen: training data for the learned evaluation, from the
+// engine's own self-play games or from PGN files.
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "board/bitboard.h"
+#include "board/zobrist.h"
+#include "datagen/datagen_settings.h"
+#include "datagen/pgn_convert.h"
+#include "eval/piece_square.h"
+
+namespace {
+
+// The engine built beside this program.
+std::string defaultEngine() {
+  char path[4096];
+  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return "./kestrun";
+  std::string self(path, static_cast<size_t>(n));
+  return self.substr(0, self.rfind('/') + 1) + "kestrun";
+}
+
+void print(const std::string& text) {
+  std::fputs(text.c_str(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  initBitboards();
+  initZobrist();
+  initPieceSquare();
+
+  DatagenSettings settings;
+  GeneratorSettings& g = settings.generator;
+  g.engine.name = "engine";
+  g.engine.command = defaultEngine();
+  g.engine.options = {{"Threads", "1"}, {"Hash", "16"}};
+  settings.openingsPath = KESTRUN_DATAGEN_OPENINGS;
+  bool help = false;
+  std::string error;
+  if (!parseDatagenSettings(argc, argv, settings, help, error)) {
+    std::fprintf(stderr, "kestrun_datagen: %s\n%s", error.c_str(), datagenUsage().c_str());
+    return 2;
+  }
+  if (help) {
+    print(datagenUsage());
+    return 0;
+  }
+
+  if (!settings.pgnPaths.empty()) {
+    PgnConversionSummary summary = convertPgnFiles(settings.pgnPaths, g.outPath, print);
+    print(summary.text());
+    return summary.error ? 1 : 0;
+  }
+  if (!settings.openingsPath.empty() && !readStartLines(settings.openingsPath, g.starts.openings, error)) {
+    std::fprintf(stderr, "kestrun_datagen: %s\n", error.c_str());
+    return 2;
+  }
+  print("kestrun_datagen: " + std::to_string(g.games) + " games of " + g.engine.describe() + " at " +
+        std::to_string(g.rules.nodes) + " nodes a move, " + std::to_string(g.concurrency) +
+        " at a time, seed " + std::to_string(g.seed) + ", to " + g.outPath + "\n");
+  GeneratorSummary summary = generate(g, print);
+  print(summary.text());
+  return summary.writeError || summary.startError ? 1 : 0;
+}

@@ -1,0 +1,35 @@
+// Where self-play games start: the start position or a line of an
+// openings file, then a few random legal plies, all drawn from a seed so
+// that the same seed and game number give the same start.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "board/types.h"
+
+constexpr const char* StartPositionFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+struct StartRules {
+  std::vector<std::string> openings;  // FENs; none: always the start position
+  double startPositionShare = 0.5;    // of the games, when there are openings
+  int startPositionPlies = 8;         // random plies after the start position
+  int openingPliesMin = 2;            // and after an opening line
+  int openingPliesMax = 4;
+};
+
+struct GameStart {
+  std::string fen;
+  std::vector<Move> randomPlies;  // played from `fen`; no game ends among them
+};
+
+// The first four fields of each FEN or EPD line ("0 1" added for the
+// clocks); empty lines and lines starting with '#' are skipped. False, with
+// `error` set, when the file cannot be read, holds a position the board
+// code refuses or one without a legal move, or holds none.
+bool readStartLines(const std::string& path, std::vector<std::string>& fens, std::string& error);
+
+// The start of game `game` (from 0) for `seed`. The board tables must have
+// been built.
+GameStart drawStart(const StartRules& rules, uint64_t seed, uint64_t game);
