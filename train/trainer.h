@@ -1,0 +1,95 @@
+// Mini-batch training of the float network with Adam. The threads split
+// the hidden units, not the positions: each owns a slice of the units (its
+// columns of the first layer, their biases and output weights) for the
+// whole batch, so its weights and gradients stay in its own cache, no
+// gradients are summed across threads, and each applies the optimiser to
+// what it owns. Only the output needs the slices together: every thread
+// adds its part of each position's output, and the positions' output
+// gradients are then computed once for all.
+//
+// The first layer's Adam step is dense: a batch of thousands of positions
+// touches nearly every one of its rows anyway.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "train/network.h"
+#include "train/record.h"
+#include "train/worker_pool.h"
+
+namespace kestrun::train {
+
+struct TrainOptions {
+  int hidden = 256;
+  int threads = 1;
+  int batchSize = 16384;
+  uint64_t seed = 1;
+  float learningRate = 0.001f;
+  float learningRateDecay = 0.3f;  // the factor applied every learningRateStep epochs
+  int learningRateStep = 6;        // 0: a constant rate
+  LossSettings loss;
+};
+
+struct EpochStats {
+  double trainingLoss = 0;
+  double seconds = 0;  // shuffling and training
+  long long positions = 0;
+};
+
+// Moves a seeded share of the records (after a shuffle) into the returned
+// validation set; at least one record stays for training.
+std::vector<TrainingRecord> splitValidation(std::vector<TrainingRecord>& records, double fraction,
+                                            uint64_t seed);
+
+// Fisher-Yates over the whole set, reproducible from the seed.
+void shuffleRecords(std::vector<TrainingRecord>& records, uint64_t seed);
+
+class Trainer {
+ public:
+  explicit Trainer(const TrainOptions& options);
+
+  // One pass over the records, shuffled first with a seed drawn from the
+  // options' seed and the epoch (numbered from 1).
+  EpochStats trainEpoch(std::vector<TrainingRecord>& records, int epoch);
+  double meanLoss(const std::vector<TrainingRecord>& records);
+  float learningRate(int epoch) const;
+
+  Network& network() { return net; }
+  const Network& network() const { return net; }
+  const TrainOptions& options() const { return settings; }
+
+  // The gradient of the batch's mean loss, laid out as the parameters, as
+  // the next step would apply it; for the tests.
+  std::vector<float> gradient(const TrainingRecord* batch, int count);
+
+  // The float state (weights, Adam's moments, step count) for resuming.
+  bool saveState(const std::string& path, int epoch, std::string& error) const;
+  // Returns the epoch the state was saved after, or -1 with error set.
+  int loadState(const std::string& path, std::string& error);
+
+ private:
+  // Computes the batch's gradient and, unless rate is negative, applies
+  // it (clearing grad); returns the sum of the losses.
+  double computeGradient(const TrainingRecord* batch, int count, float rate);
+  void applyAdam(int thread, float rate);
+  std::pair<int, int> columns(int thread) const;
+
+  TrainOptions settings;
+  Network net;
+  WorkerPool pool;
+  Floats grad;  // laid out as the parameters
+  Floats moment1, moment2;
+  long long steps = 0;
+
+  // Work space for one batch.
+  std::vector<Sample> samples;
+  std::vector<std::vector<float>> partial;      // [thread][position]: its units' share of the output
+  std::vector<std::vector<float>> accumulators; // [thread][position][2][its units]
+  std::vector<float> outputGradient;            // [position]
+  std::vector<double> threadLoss, threadBiasGradient;
+  std::vector<Scratch> scratch;
+};
+
+}  // namespace kestrun::train
