@@ -111,7 +111,8 @@ endif()
 
 # 3. Stage one: every target instrumented (the Makefile builds only the
 # engine here), compile and link flags alike, as link-time optimisation
-# compiles again at the link. GCC names its counts by
+# compiles again at the link; C++ only, as an assembler source (an embedded
+# file) has nothing to count. GCC names its counts by
 # object paths relative to the build directory, so that stage two finds
 # them, and counts atomically, as training runs two search threads. The
 # target kestrun_profile trains the engine; in the other stages it does
@@ -123,7 +124,7 @@ if(KESTRUN_PGO STREQUAL "GENERATE")
   else()
     set(kestrun_profile_flags -fprofile-generate=${KESTRUN_PROFILE_DIR})
   endif()
-  add_compile_options(${kestrun_profile_flags})
+  add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:${kestrun_profile_flags}>")
   add_link_options(${kestrun_profile_flags})
   add_custom_command(
     OUTPUT "${kestrun_profile_stamp}"
@@ -146,15 +147,15 @@ endif()
 # new profile is trained.
 if(KESTRUN_PGO STREQUAL "USE")
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    add_compile_options(-fprofile-use=${KESTRUN_PROFILE_DIR}
-                        -fprofile-prefix-path=${CMAKE_BINARY_DIR} -fprofile-partial-training
-                        -fprofile-correction -Wno-missing-profile -Wno-coverage-mismatch)
+    set(kestrun_profile_flags -fprofile-use=${KESTRUN_PROFILE_DIR}
+        -fprofile-prefix-path=${CMAKE_BINARY_DIR} -fprofile-partial-training
+        -fprofile-correction -Wno-missing-profile -Wno-coverage-mismatch)
     add_link_options(-fprofile-use=${KESTRUN_PROFILE_DIR} -fprofile-partial-training)
   else()
-    add_compile_options(-fprofile-use=${KESTRUN_PROFILE_DIR}/kestrun.profdata
-                        -Wno-profile-instr-out-of-date -Wno-profile-instr-unprofiled
-                        -Wno-backend-plugin)
+    set(kestrun_profile_flags -fprofile-use=${KESTRUN_PROFILE_DIR}/kestrun.profdata
+        -Wno-profile-instr-out-of-date -Wno-profile-instr-unprofiled -Wno-backend-plugin)
   endif()
+  add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:${kestrun_profile_flags}>")
   file(GLOB_RECURSE kestrun_engine_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
   set_source_files_properties(${kestrun_engine_sources} PROPERTIES
                               OBJECT_DEPENDS "${kestrun_profile_stamp}")
