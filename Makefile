@@ -1,32 +1,34 @@
-# Front door: `make` builds build/kestrun, the fastest engine this tool
-# chain makes (profile-guided, link-time optimised, for this processor);
-# `make run` starts it in UCI mode, `make test` builds and runs every test
-# through CTest against that engine, `make install` copies the engine and
-# its manual page under PREFIX.
+# Front door:
 #
-#   PGO=0     plain Release build: no profile, no link-time optimisation
-#             (add LTO=1 to keep the latter), for debugging
-#   NATIVE=0  portable build: no -march=native, for other processors
-#   CMAKE_ARGS  further CMake settings for both stages, e.g.
-#             CMAKE_ARGS=-DKESTRUN_WERROR=ON
+#   make            build/kestrun, the fastest engine this tool chain makes:
+#                   profile-guided, link-time optimised, for this processor
+#   make run        build it and start it in UCI mode
+#   make test       build everything and run every test against that engine
+#   make install    copy the engine and its manual page under
+#                   $(DESTDIR)$(PREFIX); make uninstall removes them
 #
-# The profile-guided build has two stages, both run by `make`: an
-# instrumented engine built in $(BUILD)/instrumented runs a short bench and
-# perft, then $(BUILD) is built with the counts it left in $(BUILD)/profile.
-# Changed sources rebuild the instrumented engine, which trains again, and
-# the new profile rebuilds the engine.
+# Variables, for any target:
 #
-# Testing frameworks build with `make EXE=<path> CXX=<compiler>`: CXX is
-# CMake's compiler, EXE receives a copy of the engine (only the engine is
-# built then).
+#   PGO=0        no profile-guided stage           LTO=0  no link-time optimisation
+#   NATIVE=0     no -march=native: a binary for other x86-64 processors
+#   CXX=g++      another compiler, in a build directory of its own (build-g++)
+#   BUILD=dir    the build directory               JOBS=n compile jobs (all cores)
+#   CMAKE_ARGS   further CMake settings for both stages, e.g. -DKESTRUN_WERROR=ON
+#   EXE=path     how testing frameworks build: only the engine, copied to path
+#   PREFIX, DESTDIR  where `make install` puts the files
+#
+# With PGO=1 the engine is built in two stages: stage one builds an
+# instrumented engine in $(BUILD)/instrumented and trains it, which leaves
+# its counts in $(BUILD)/profile; stage two builds $(BUILD) steered by them.
+# Changed sources rebuild and retrain stage one, and the new counts
+# recompile stage two. What each setting does to the compiler is in
+# cmake/Optimise.cmake.
 MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 DESTDIR ?=
-BINDIR = $(DESTDIR)$(PREFIX)/bin
-MAN6DIR = $(DESTDIR)$(PREFIX)/share/man/man6
 PGO ?= 1
-LTO ?= $(PGO)
+LTO ?= 1
 NATIVE ?= 1
 CMAKE_ARGS ?=
 
@@ -45,60 +47,56 @@ COMPILER_FLAG = -DCMAKE_CXX_COMPILER=$(CXX)
 endif
 
 on_off = $(if $(filter 1 ON on yes true,$(1)),ON,OFF)
-PROFILE_DIR = $(abspath $(BUILD))/profile
-INSTRUMENTED = $(BUILD)/instrumented
-COMMON_FLAGS = -DCMAKE_BUILD_TYPE=Release $(COMPILER_FLAG) \
+SETTINGS = -DCMAKE_BUILD_TYPE=Release $(COMPILER_FLAG) \
   -DKESTRUN_LTO=$(call on_off,$(LTO)) -DKESTRUN_NATIVE=$(call on_off,$(NATIVE)) \
-  -DKESTRUN_PROFILE_DIR=$(PROFILE_DIR) $(CMAKE_ARGS)
+  -DKESTRUN_PROFILE_DIR=$(abspath $(BUILD))/profile $(CMAKE_ARGS)
 ifeq ($(call on_off,$(PGO)),ON)
-STAGE_FLAG = -DKESTRUN_PGO=USE
+STAGE_ONE = cmake -S . -B $(BUILD)/instrumented $(SETTINGS) -DKESTRUN_PGO=GENERATE \
+  -DKESTRUN_TESTS=OFF >/dev/null && cmake --build $(BUILD)/instrumented -j $(JOBS) \
+  --target kestrun_profile
+STAGE_TWO = cmake -S . -B $(BUILD) $(SETTINGS) -DKESTRUN_PGO=USE >/dev/null
 else
-STAGE_FLAG = -DKESTRUN_PGO=OFF
+STAGE_ONE = @:
+STAGE_TWO = cmake -S . -B $(BUILD) $(SETTINGS) -DKESTRUN_PGO=OFF >/dev/null
 endif
-CONFIGURE = cmake -S . -B $(BUILD) $(COMMON_FLAGS) $(STAGE_FLAG) >/dev/null
 
-.PHONY: all configure profile engine run test install uninstall clean
+.PHONY: all everything configure engine run test install uninstall clean
 
 ifdef EXE
 all: engine
 	mkdir -p $(dir $(EXE))
 	cp $(BUILD)/kestrun $(EXE)
 else
-all: profile
-	$(CONFIGURE)
+all: everything
+endif
+
+everything:
+	$(STAGE_ONE)
+	$(STAGE_TWO)
 	cmake --build $(BUILD) -j $(JOBS)
-endif
 
-# Stage one: the instrumented engine and its training (nothing with PGO=0).
-profile:
-ifeq ($(call on_off,$(PGO)),ON)
-	cmake -S . -B $(INSTRUMENTED) $(COMMON_FLAGS) -DKESTRUN_PGO=GENERATE -DKESTRUN_TESTS=OFF >/dev/null
-	cmake --build $(INSTRUMENTED) -j $(JOBS) --target kestrun_profile
-endif
-
-# Stage two's settings alone, without training.
+# Stage two's settings alone, without building or training.
 configure:
-	$(CONFIGURE)
+	$(STAGE_TWO)
 
-engine: profile
-	$(CONFIGURE)
+engine:
+	$(STAGE_ONE)
+	$(STAGE_TWO)
 	cmake --build $(BUILD) -j $(JOBS) --target kestrun
 
 run: engine
 	./$(BUILD)/kestrun
 
-test: profile
-	$(CONFIGURE)
-	cmake --build $(BUILD) -j $(JOBS)
+test: everything
 	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 install: engine
-	install -d $(BINDIR) $(MAN6DIR)
-	install -m 755 $(BUILD)/kestrun $(BINDIR)/kestrun
-	install -m 644 doc/kestrun.6 $(MAN6DIR)/kestrun.6
+	install -d $(DESTDIR)$(PREFIX)/bin $(DESTDIR)$(PREFIX)/share/man/man6
+	install -m 755 $(BUILD)/kestrun $(DESTDIR)$(PREFIX)/bin/kestrun
+	install -m 644 doc/kestrun.6 $(DESTDIR)$(PREFIX)/share/man/man6/kestrun.6
 
 uninstall:
-	rm -f $(BINDIR)/kestrun $(MAN6DIR)/kestrun.6
+	rm -f $(DESTDIR)$(PREFIX)/bin/kestrun $(DESTDIR)$(PREFIX)/share/man/man6/kestrun.6
 
 clean:
 	rm -rf $(BUILD)

@@ -1,9 +1,54 @@
-# Link-time optimisation and the two stages of the profile-guided build.
-# The Makefile drives the stages: GENERATE builds an instrumented engine in
-# a directory of its own and trains it (target kestrun_profile), USE builds
-# the engine users get with that profile. Both name the same
-# KESTRUN_PROFILE_DIR.
+# The optimised build: link-time optimisation, and a profile-guided build in
+# two stages. Every setting here applies to every target of the build, so
+# there is no list of libraries to keep up: a new one is optimised like the
+# rest.
+#
+#   KESTRUN_LTO=ON        link-time optimisation, in a fixed-address executable
+#   KESTRUN_PGO=GENERATE  stage one: an instrumented build whose target
+#                         kestrun_profile trains the engine
+#   KESTRUN_PGO=USE       stage two: the build users get, steered by the counts
+#   KESTRUN_PROFILE_DIR   where stage one leaves the counts and stage two reads
+#                         them: one absolute directory for both
+#
+# The Makefile runs the stages in two build directories: stage one in
+# $(BUILD)/instrumented, stage two in $(BUILD). GCC finds the counts of an
+# object by its path relative to its build directory, so both directories
+# must lay out the same targets. Neither the profile nor link-time
+# optimisation changes what the engine does: bench counts the same nodes.
 
+# The training, run by kestrun_profile (step 3) as a script of this file: a
+# short bench, a two-thread search and a perft count, about a second; then
+# clang's raw counts are merged into one file. The stamp "trained" says the
+# counts are complete.
+if(CMAKE_SCRIPT_MODE_FILE)
+  # Counts of an earlier training would add to this one's.
+  file(GLOB old "${PROFILE_DIR}/*.gcda" "${PROFILE_DIR}/*.profraw"
+       "${PROFILE_DIR}/kestrun.profdata" "${PROFILE_DIR}/trained")
+  if(old)
+    file(REMOVE ${old})
+  endif()
+  file(MAKE_DIRECTORY "${PROFILE_DIR}")
+  # bench arguments: hash MB, threads, limit, positions, limit type.
+  foreach(run "16;1;9" "16;2;8" "16;1;4;default;perft")
+    execute_process(COMMAND "${ENGINE}" bench ${run} INPUT_FILE /dev/null
+                    OUTPUT_QUIET ERROR_VARIABLE report RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "Training run \"bench ${run}\" failed (${status}):\n${report}")
+    endif()
+  endforeach()
+  file(GLOB raw "${PROFILE_DIR}/*.profraw")
+  if(raw)
+    execute_process(COMMAND "${PROFDATA}" merge -o "${PROFILE_DIR}/kestrun.profdata" ${raw}
+                    RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "${PROFDATA} merge failed (${status})")
+    endif()
+  endif()
+  file(TOUCH "${PROFILE_DIR}/trained")
+  return()
+endif()
+
+# 1. Link-time optimisation, on its own or with either stage.
 if(KESTRUN_LTO)
   include(CheckIPOSupported)
   check_ipo_supported(RESULT kestrun_lto_works OUTPUT kestrun_lto_output LANGUAGES CXX)
@@ -19,22 +64,20 @@ if(KESTRUN_LTO)
   add_link_options(-no-pie)
 endif()
 
+# 2. Can this tool chain make and use a profile? Where it cannot, the
+# engine is built without one, with a warning saying what is missing.
 set(kestrun_profile_stamp "${KESTRUN_PROFILE_DIR}/trained")
-
-if(NOT KESTRUN_PGO STREQUAL "OFF")
-  if(NOT KESTRUN_PGO MATCHES "^(GENERATE|USE)$")
-    message(FATAL_ERROR "KESTRUN_PGO is OFF, GENERATE or USE, not ${KESTRUN_PGO}")
-  endif()
-  if(NOT IS_ABSOLUTE "${KESTRUN_PROFILE_DIR}")
-    message(FATAL_ERROR "KESTRUN_PGO=${KESTRUN_PGO} needs KESTRUN_PROFILE_DIR, an absolute path")
-  endif()
-  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
-    message(WARNING "No profile-guided build with ${CMAKE_CXX_COMPILER_ID}: building without it")
-    set(KESTRUN_PGO "OFF")
-  endif()
+if(NOT KESTRUN_PGO MATCHES "^(OFF|GENERATE|USE)$")
+  message(FATAL_ERROR "KESTRUN_PGO is OFF, GENERATE or USE, not ${KESTRUN_PGO}")
 endif()
-
-# Clang's raw profiles are merged by the llvm-profdata of its own release.
+if(NOT KESTRUN_PGO STREQUAL "OFF" AND NOT IS_ABSOLUTE "${KESTRUN_PROFILE_DIR}")
+  message(FATAL_ERROR "KESTRUN_PGO=${KESTRUN_PGO} needs KESTRUN_PROFILE_DIR, an absolute path")
+endif()
+if(NOT KESTRUN_PGO STREQUAL "OFF" AND NOT CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
+  message(WARNING "No profile-guided build with ${CMAKE_CXX_COMPILER_ID}: building without it")
+  set(KESTRUN_PGO "OFF")
+endif()
+# Clang's raw counts are merged by the llvm-profdata of its own release.
 if(KESTRUN_PGO STREQUAL "GENERATE" AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   get_filename_component(kestrun_compiler_dir "${CMAKE_CXX_COMPILER}" REALPATH)
   get_filename_component(kestrun_compiler_dir "${kestrun_compiler_dir}" DIRECTORY)
@@ -48,7 +91,6 @@ if(KESTRUN_PGO STREQUAL "GENERATE" AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     set(KESTRUN_PGO "OFF")
   endif()
 endif()
-
 # The instrumented engine links the compiler's profile runtime (clang's is
 # in Debian's libclang-rt-N-dev).
 if(KESTRUN_PGO STREQUAL "GENERATE")
@@ -62,69 +104,59 @@ if(KESTRUN_PGO STREQUAL "GENERATE")
     set(KESTRUN_PGO "OFF")
   endif()
 endif()
+if(KESTRUN_PGO STREQUAL "USE" AND NOT EXISTS "${kestrun_profile_stamp}")
+  message(WARNING "No trained profile in ${KESTRUN_PROFILE_DIR}: the engine is built without one")
+  set(KESTRUN_PGO "OFF")
+endif()
 
-# Applies the stage to the engine's own code (the tests are not profiled):
-# `engine` the executable, then every library of the engine's code.
-function(kestrun_profile_guided engine)
-  set(libraries ${ARGN})
-  set(dir "${KESTRUN_PROFILE_DIR}")
-  if(KESTRUN_PGO STREQUAL "GENERATE")
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      # Object names relative to the build directory, so that the USE build
-      # finds them; atomic counters, as training runs two search threads.
-      set(flags -fprofile-generate=${dir} -fprofile-prefix-path=${CMAKE_BINARY_DIR}
-                -fprofile-update=atomic)
-    else()
-      set(flags -fprofile-generate=${dir})
-    endif()
-    # Whatever links an instrumented library links the profile runtime.
-    foreach(target ${libraries} ${engine})
-      target_compile_options(${target} PRIVATE ${flags})
-    endforeach()
-    foreach(target ${libraries})
-      target_link_options(${target} INTERFACE ${flags})
-    endforeach()
-
-    add_custom_command(
-      OUTPUT "${kestrun_profile_stamp}"
-      COMMAND "${CMAKE_COMMAND}" -DENGINE=$<TARGET_FILE:${engine}> "-DPROFILE_DIR=${dir}"
-              "-DPROFDATA=${KESTRUN_LLVM_PROFDATA}" -P "${CMAKE_SOURCE_DIR}/cmake/TrainProfile.cmake"
-      DEPENDS ${engine} "${CMAKE_SOURCE_DIR}/cmake/TrainProfile.cmake"
-      COMMENT "Training the instrumented engine on bench and perft"
-      VERBATIM)
-    add_custom_target(kestrun_profile DEPENDS "${kestrun_profile_stamp}")
-    return()
-  endif()
-
-  if(NOT TARGET kestrun_profile)
-    # Built without a profile: the Makefile asks for this target all the same.
-    add_custom_target(kestrun_profile)
-  endif()
-  if(NOT KESTRUN_PGO STREQUAL "USE")
-    return()
-  endif()
-  if(NOT EXISTS "${kestrun_profile_stamp}")
-    message(WARNING "No trained profile in ${dir}: the engine is built without one")
-    return()
-  endif()
-
-  # A profile a little older than the sources (a function changed since)
-  # only loses that function's feedback; it must not stop the build.
+# 3. Stage one: every target instrumented (the Makefile builds only the
+# engine here), compile and link flags alike, as link-time optimisation
+# compiles again at the link; C++ only, as an assembler source (an embedded
+# file) has nothing to count. GCC names its counts by
+# object paths relative to the build directory, so that stage two finds
+# them, and counts atomically, as training runs two search threads. The
+# target kestrun_profile trains the engine; in the other stages it does
+# nothing, so that the Makefile can ask for it whatever the stage.
+if(KESTRUN_PGO STREQUAL "GENERATE")
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    set(flags -fprofile-use=${dir} -fprofile-prefix-path=${CMAKE_BINARY_DIR}
-              -fprofile-partial-training -fprofile-correction
-              -Wno-missing-profile -Wno-coverage-mismatch)
-    foreach(target ${libraries})
-      target_link_options(${target} INTERFACE -fprofile-use=${dir} -fprofile-partial-training)
-    endforeach()
+    set(kestrun_profile_flags -fprofile-generate=${KESTRUN_PROFILE_DIR}
+        -fprofile-prefix-path=${CMAKE_BINARY_DIR} -fprofile-update=atomic)
   else()
-    set(flags -fprofile-use=${dir}/kestrun.profdata
-              -Wno-profile-instr-out-of-date -Wno-profile-instr-unprofiled -Wno-backend-plugin)
+    set(kestrun_profile_flags -fprofile-generate=${KESTRUN_PROFILE_DIR})
   endif()
-  # A new profile recompiles everything it steers.
-  foreach(target ${libraries} ${engine})
-    target_compile_options(${target} PRIVATE ${flags})
-    get_target_property(sources ${target} SOURCES)
-    set_source_files_properties(${sources} PROPERTIES OBJECT_DEPENDS "${kestrun_profile_stamp}")
-  endforeach()
-endfunction()
+  add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:${kestrun_profile_flags}>")
+  add_link_options(${kestrun_profile_flags})
+  add_custom_command(
+    OUTPUT "${kestrun_profile_stamp}"
+    COMMAND "${CMAKE_COMMAND}" -DENGINE=$<TARGET_FILE:kestrun>
+            "-DPROFILE_DIR=${KESTRUN_PROFILE_DIR}" "-DPROFDATA=${KESTRUN_LLVM_PROFDATA}"
+            -P "${CMAKE_CURRENT_LIST_FILE}"
+    DEPENDS kestrun "${CMAKE_CURRENT_LIST_FILE}"
+    COMMENT "Training the instrumented engine on bench and perft"
+    VERBATIM)
+  add_custom_target(kestrun_profile DEPENDS "${kestrun_profile_stamp}")
+else()
+  add_custom_target(kestrun_profile)
+endif()
+
+# 4. Stage two: every target compiled with the counts (code that stage one
+# never ran, the tests', simply gets none). A profile a little older than
+# the sources (a function changed since) only loses that function's
+# feedback; it must not stop the build. The build tools do not see the
+# counts as an input, so the engine's sources are told to recompile when a
+# new profile is trained.
+if(KESTRUN_PGO STREQUAL "USE")
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set(kestrun_profile_flags -fprofile-use=${KESTRUN_PROFILE_DIR}
+        -fprofile-prefix-path=${CMAKE_BINARY_DIR} -fprofile-partial-training
+        -fprofile-correction -Wno-missing-profile -Wno-coverage-mismatch)
+    add_link_options(-fprofile-use=${KESTRUN_PROFILE_DIR} -fprofile-partial-training)
+  else()
+    set(kestrun_profile_flags -fprofile-use=${KESTRUN_PROFILE_DIR}/kestrun.profdata
+        -Wno-profile-instr-out-of-date -Wno-profile-instr-unprofiled -Wno-backend-plugin)
+  endif()
+  add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:${kestrun_profile_flags}>")
+  file(GLOB_RECURSE kestrun_engine_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
+  set_source_files_properties(${kestrun_engine_sources} PROPERTIES
+                              OBJECT_DEPENDS "${kestrun_profile_stamp}")
+endif()

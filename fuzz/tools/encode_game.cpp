@@ -13,10 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "board/bitboard.h"
-#include "movegen/notation.h"
-#include "board/zobrist.h"
 #include "movegen/movegen.h"
+#include "movegen/notation.h"
+#include "shell/startup.h"
 #include "support/reference_game.h"
 
 namespace {
@@ -30,7 +29,7 @@ Move moveOfText(const Position& pos, const std::string& text) {
   Move m = moveFromUci(pos, text);
   if (m != NoMove) return m;
   Position copy;
-  copy.copyPosition(pos, 0);
+  copy.copyPosition(pos);
   for (const ScoredMove& sm : LegalMoves(pos))
     if (withoutCheckMarks(moveToSan(copy, sm.move)) == withoutCheckMarks(text)) return sm.move;
   return NoMove;
@@ -133,9 +132,7 @@ int encodePgn(const char* path, const std::string& dir, int search) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  initBitboards();
-  initZobrist();
-  initPieceSquare();
+  initProgramTables();
   if (argc == 5 && std::string(argv[1]) == "--pgn") return encodePgn(argv[2], argv[3], std::atoi(argv[4]));
   if (argc < 3) {
     std::fprintf(stderr, "usage: encode_game START SEARCH MOVES... > file\n"
