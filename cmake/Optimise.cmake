@@ -125,6 +125,7 @@ function(kestrun_profile_guided engine)
   foreach(target ${libraries} ${engine})
     target_compile_options(${target} PRIVATE ${flags})
     get_target_property(sources ${target} SOURCES)
-    set_source_files_properties(${sources} PROPERTIES OBJECT_DEPENDS "${kestrun_profile_stamp}")
+    # Appended: a source may depend on another file already (the embedded net).
+    set_property(SOURCE ${sources} APPEND PROPERTY OBJECT_DEPENDS "${kestrun_profile_stamp}")
   endforeach()
 endfunction()
