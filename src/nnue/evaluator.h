@@ -32,8 +32,8 @@ namespace nnue {
 
 class Evaluator {
  public:
-  // Every ply of the search, the moves made before it at the root, and a
-  // margin; a deeper push still works, by rebuilding from the board.
+  // Every ply of the search and a margin; a deeper push still works, by
+  // rebuilding from the board.
   static constexpr int Capacity = MaxPly + 32;
 
   explicit Evaluator(const Network& net) : net_(&net) {}
@@ -71,6 +71,7 @@ class Evaluator {
     // or an ancestor's after a move that changed no feature (a null move).
     // Null while out of date.
     const int16_t* values;
+    // -1: the changes are unknown (past the stack's end), rebuild.
     int dirtyCount;
     DirtyPiece dirty[MaxDirtyPieces];
   };

@@ -75,11 +75,11 @@ void walk(const Network& net, const std::string& fen, bool chess960, unsigned se
   std::mt19937 random(seed);
   std::deque<PositionState> states;
   std::vector<Move> line;
-  const auto where = [&] { return fen + " moves" + [&] {
-                                std::string s;
-                                for (Move m : line) s += " " + moveToUci(m, chess960);
-                                return s;
-                              }(); };
+  const auto where = [&] {
+    std::string text = fen + " moves";
+    for (Move m : line) text += " " + moveToUci(m, chess960);
+    return text;
+  };
   const auto unmake = [&] {
     if (line.back() == NullMove)
       pos.undoNullMove();
