@@ -157,6 +157,7 @@ if(KESTRUN_PGO STREQUAL "USE")
   endif()
   add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:${kestrun_profile_flags}>")
   file(GLOB_RECURSE kestrun_engine_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
-  set_source_files_properties(${kestrun_engine_sources} PROPERTIES
-                              OBJECT_DEPENDS "${kestrun_profile_stamp}")
+  # Appended: a source may depend on another file already (the embedded net).
+  set_property(SOURCE ${kestrun_engine_sources} APPEND PROPERTY OBJECT_DEPENDS
+               "${kestrun_profile_stamp}")
 endif()

@@ -17,10 +17,11 @@ namespace {
 const std::map<std::string, std::set<std::string>> Allowed = {
     {"board", {"board"}},
     {"movegen", {"board", "movegen"}},
-    {"eval", {"board", "eval"}},
+    {"nnue", {"board", "nnue"}},
+    {"eval", {"board", "nnue", "eval"}},
     {"book", {"board", "movegen", "book"}},
-    {"search", {"board", "movegen", "eval", "book", "search"}},
-    {"shell", {"board", "movegen", "eval", "book", "search", "shell"}},
+    {"search", {"board", "movegen", "nnue", "eval", "book", "search"}},
+    {"shell", {"board", "movegen", "nnue", "eval", "book", "search", "shell"}},
 };
 const std::set<std::string> WithServices = {"book", "search", "shell"};
 const std::string Services = "shell/services.h";
