@@ -18,6 +18,7 @@
 #include "match/match_settings.h"
 #include "match/openings.h"
 #include "match/pgn.h"
+#include "shell/startup.h"
 
 namespace {
 
@@ -38,9 +39,7 @@ void print(const std::string& text) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  initBitboards();
-  initZobrist();
-  initPieceSquare();
+  initProgramTables();
 
   MatchSettings settings;
   for (int e : {0, 1}) {

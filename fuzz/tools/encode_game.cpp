@@ -18,6 +18,7 @@
 #include "board/zobrist.h"
 #include "movegen/movegen.h"
 #include "support/reference_game.h"
+#include "shell/startup.h"
 
 namespace {
 
@@ -133,9 +134,7 @@ int encodePgn(const char* path, const std::string& dir, int search) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  initBitboards();
-  initZobrist();
-  initPieceSquare();
+  initProgramTables();
   if (argc == 5 && std::string(argv[1]) == "--pgn") return encodePgn(argv[2], argv[3], std::atoi(argv[4]));
   if (argc < 3) {
     std::fprintf(stderr, "usage: encode_game START SEARCH MOVES... > file\n"

@@ -20,7 +20,7 @@ TEST(MatchOpenings, SequentialAndSeededOrders) {
 }
 
 TEST(MatchOpenings, FileIsCheckedLineByLine) {
-  initEngineTables();
+  initProgramTables();
   std::vector<std::string> fens;
   std::string error;
   ASSERT_TRUE(readOpenings(KESTRUN_MATCH_OPENINGS, fens, error)) << error;
