@@ -16,6 +16,7 @@
 #include "eval/piece_square.h"
 #include "eval/weights.h"
 #include "movegen/movegen.h"
+#include "shell/startup.h"
 
 namespace {
 
@@ -59,11 +60,7 @@ void collect(Position& pos, int depth) {
 
 void setUp() {
   static bool done = [] {
-    initBitboards();
-    initZobrist();
-    initPieceSquare();
-    initKpk();
-    readEvaluationOptions(EvalOptions{}, White);
+    initProgramTables();
     for (const char* fen : Roots) {
       Position pos;
       pos.setFromFen(fen, false);

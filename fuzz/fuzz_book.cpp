@@ -8,13 +8,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "board/bitboard.h"
 #include "board/position.h"
 #include "board/zobrist.h"
 #include "book/opening_book.h"
 #include "book/polyglot_key.h"
-#include "eval/piece_square.h"
 #include "movegen/movegen.h"
+#include "shell/startup.h"
 
 namespace {
 
@@ -33,9 +32,7 @@ const char* const Fens[] = {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  initBitboards();
-  initZobrist();
-  initPieceSquare();
+  initProgramTables();
   char path[] = "/tmp/kestrun-fuzz-book-XXXXXX";
   int fd = mkstemp(path);
   if (fd < 0) std::abort();

@@ -6,10 +6,11 @@
 #include <string>
 
 #include "support/fen_check.h"
+#include "shell/startup.h"
 #include "support/fuzz_engine.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  prepareEngine(false);
+  initProgramTables();
   return 0;
 }
 

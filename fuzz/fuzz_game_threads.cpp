@@ -3,11 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "shell/startup.h"
 #include "support/fuzz_engine.h"
 #include "support/game_check.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  prepareEngine(true);
+  initProgramTables();
   return 0;
 }
 

@@ -5,11 +5,12 @@
 #include <cstdint>
 #include <string>
 
+#include "shell/startup.h"
 #include "support/fuzz_engine.h"
 #include "support/setoption_check.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  prepareEngine(false);
+  initProgramTables();
   return 0;
 }
 

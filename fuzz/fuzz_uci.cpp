@@ -8,9 +8,6 @@
 #include <sstream>
 #include <string>
 
-#include "shell/options.h"
-#include "shell/services.h"
-#include "shell/uci.h"
 #include "support/fuzz_engine.h"
 
 namespace {
@@ -43,16 +40,11 @@ const char* const FinalSearches[] = {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  prepareEngine(false);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Options.reset(4);
-  setInputForTesting("");
-  Position root;
-  root.setFromFen(StartFEN, false);
+  // An engine of its own for every input; its input is empty, so that a
+  // search that waits for "stop" sees the end of input instead.
+  std::unique_ptr<Engine> engine = makeFuzzEngine();
+  engine->options().reset(4);
 
   std::string text(reinterpret_cast<const char*>(data), size);
   size_t start = 0;
@@ -63,23 +55,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (worthRunning(line)) {
       if (line == "go" || line.rfind("go ", 0) == 0) {
-        tameSearchOptions(1);
+        tameSearchOptions(*engine, 1);
         line.insert(2, " nodes 2000");
       }
       // "isready" sizes the transposition table and touches all of it.
       std::istringstream first(line);
       std::string word;
-      if (first >> word && word == "isready") tameSearchOptions(1);
-      executeCommand(root, line);
+      if (first >> word && word == "isready") tameSearchOptions(*engine, 1);
+      engine->execute(line);
     }
-    takeCapturedOutput();
+    engine->takeOutput();
     start = end + 1;
   }
-  tameSearchOptions(1);
+  tameSearchOptions(*engine, 1);
   for (const char* go : FinalSearches) {
-    setInputForTesting("");
-    executeCommand(root, go);
-    takeCapturedOutput();
+    engine->execute(go);
+    engine->takeOutput();
   }
   return 0;
 }

@@ -13,6 +13,7 @@
 #include "match/match_runner.h"
 #include "match/match_settings.h"
 #include "match/openings.h"
+#include "shell/startup.h"
 
 namespace {
 
@@ -33,9 +34,7 @@ void print(const std::string& text) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  initBitboards();
-  initZobrist();
-  initPieceSquare();
+  initProgramTables();
 
   MatchSettings settings;
   for (int e : {0, 1}) {

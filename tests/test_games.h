@@ -13,7 +13,7 @@
 
 #include "movegen/movegen.h"
 #include "movegen/notation.h"
-#include "shell/uci.h"
+#include "shell/engine.h"
 
 struct LongGame {
   std::vector<std::string> moves;  // UCI text from the start position

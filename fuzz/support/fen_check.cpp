@@ -2,7 +2,6 @@
 
 #include "board/check.h"
 #include "movegen/movegen.h"
-#include "shell/services.h"
 #include "support/board_checks.h"
 
 namespace {
@@ -61,7 +60,6 @@ std::string roundTripProblem(const Position& pos) {
       fen + " " + std::to_string(pos.rule50()) + " " + std::to_string(pos.startPly() / 2 + 1);
   Position back;
   if (!back.setFromFen(full, pos.chess960())) {
-    takeCapturedOutput();
     return "its own FEN " + full + " is rejected";
   }
   // A FEN without a move number leaves the game ply 0 with either side to
@@ -101,19 +99,14 @@ std::string checkFen(const std::string& text, bool chess960) {
   Position pos, earlier;
   pos.setFromFen(EarlierFen, false);
   earlier.setFromFen(EarlierFen, false);
-  takeCapturedOutput();
   std::string reason;
   const bool accepted = pos.setFromFen(text, chess960, &reason);
-  const std::string output = takeCapturedOutput();
   std::string problem;
   if (!accepted) {
     // The caller prints; the board only says why.
-    if (!output.empty()) problem = "rejected, printing " + output;
-    else if (reason.empty()) problem = "rejected without a reason";
+    if (reason.empty()) problem = "rejected without a reason";
     std::string change = boardDifference(earlier, pos);
     if (!change.empty() || pos.chess960()) problem = "rejected, but the board changed: " + change;
-  } else if (!output.empty()) {
-    problem = "accepted, printing " + output;
   } else {
     problem = boardProblem(pos);
     if (problem.empty()) problem = placementProblem(text, pos);

@@ -3,31 +3,22 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "search/threads.h"
-#include "shell/options.h"
-#include "shell/services.h"
 #include "shell/startup.h"
 
-void prepareEngine(bool withThreadPool) {
-  static const bool tables = [] {
-    initProgramTables();
-    return true;
-  }();
-  (void)tables;
-  static bool pool = false;
-  if (withThreadPool && !pool) {
-    initThreads();
-    pool = true;
-  }
-  captureOutputForTesting(true);
+std::unique_ptr<Engine> makeFuzzEngine() {
+  initProgramTables();
+  auto engine = std::make_unique<Engine>(LineInput(""), 0);
+  engine->captureOutput(true);
+  return engine;
 }
 
-void tameSearchOptions(int threads) {
-  Options["Hash"].setValue("4");
-  Options["Use Search Log"].setValue("false");
-  Options["OwnBook"].setValue("false");
-  Options["Threads"].setValue(std::to_string(threads));
-  Options["Minimum Split Depth"].setValue("4");
+void tameSearchOptions(Engine& engine, int threads) {
+  OptionTable& options = engine.options();
+  options["Hash"].setValue("4");
+  options["Use Search Log"].setValue("false");
+  options["OwnBook"].setValue("false");
+  options["Threads"].setValue(std::to_string(threads));
+  options["Minimum Split Depth"].setValue("4");
 }
 
 void failOn(const std::string& problem) {

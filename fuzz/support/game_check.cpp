@@ -1,9 +1,6 @@
 #include "support/game_check.h"
 
 #include "movegen/movegen.h"
-#include "shell/options.h"
-#include "shell/services.h"
-#include "shell/uci.h"
 #include "support/board_checks.h"
 #include "support/fuzz_engine.h"
 #include "support/reference_game.h"
@@ -37,9 +34,9 @@ void playByte(ReferenceGame& game, uint8_t byte) {
   }
 }
 
-std::string run(Position& root, const std::string& line) {
-  executeCommand(root, line);
-  return takeCapturedOutput();
+std::string run(Engine& engine, const std::string& line) {
+  engine.execute(line);
+  return engine.takeOutput();
 }
 
 }  // namespace
@@ -56,18 +53,15 @@ std::string checkGame(const uint8_t* data, size_t size, bool severalThreads) {
   for (size_t i = 2; i < size && !game.full() && LegalMoves(game.position()).size() > 0; ++i)
     playByte(game, data[i]);
 
-  tameSearchOptions(1);
-  // Every input searches from an empty table, so that a fault it shows does
-  // not hang on what earlier inputs left.
-  Options["Clear Hash"].setValue("true");
-  setInputForTesting("");
-  setIgnoreEndOfInput(true);
-  Position root;
-  root.setFromFen(StartFEN, false);
-  run(root, "setoption name Threads value " + std::to_string(threads));
-  run(root, std::string("setoption name UCI_Chess960 value ") + (start.chess960 ? "true" : "false"));
+  // Every input has an engine of its own, so that a fault it shows does not
+  // hang on what earlier inputs left.
+  std::unique_ptr<Engine> engine = makeFuzzEngine();
+  tameSearchOptions(*engine, 1);
+  Position& root = engine->root();
+  run(*engine, "setoption name Threads value " + std::to_string(threads));
+  run(*engine, std::string("setoption name UCI_Chess960 value ") + (start.chess960 ? "true" : "false"));
   const std::string command = "position " + positionWords(start) + " moves" + game.moveText();
-  std::string output = run(root, command);
+  std::string output = run(*engine, command);
   // The report gives the commands, to replay the fault with the engine itself.
   const std::string where = "\n" + std::to_string(game.plies()) + " plies; the engine's commands:\n" +
                             "setoption name Threads value " + std::to_string(threads) + "\n" +
@@ -78,11 +72,14 @@ std::string checkGame(const uint8_t* data, size_t size, bool severalThreads) {
   if (problem.empty()) problem = boardProblem(root);
   if (!problem.empty()) return "after the position command: " + problem + where;
 
-  output = run(root, "go nodes " + std::to_string(nodes));
+  // As "go nodes N", to the limit: the engine's input is empty.
+  GoLimits limits;
+  limits.maxNodes = nodes;
+  engine->searchToLimit(limits, SearchMoves());
+  output = engine->takeOutput();
   problem = searchOutputProblem(root, output, nodes);
   if (problem.empty()) problem = boardDifference(game.position(), root);
   if (problem.empty()) problem = historyDifference(game, root);
   if (problem.empty()) problem = drawDifference(game, root);
-  setIgnoreEndOfInput(false);
   return problem.empty() ? "" : "after go nodes " + std::to_string(nodes) + ": " + problem + where;
 }

@@ -97,8 +97,8 @@ std::string limitsText(const GoLimits& l) {
   return out.str();
 }
 
-std::string budgetProblem(const GoLimits& limits, int gamePly) {
-  const TimeOptions options = readSearchOptions(Options).time;
+std::string budgetProblem(const OptionTable& table, const GoLimits& limits, int gamePly) {
+  const TimeOptions options = readSearchOptions(table).time;
   GoLimits planned = limits;
   takeMoveOverhead(planned, options.moveOverhead);
   TimeBudget budget;
@@ -118,14 +118,14 @@ std::string budgetProblem(const GoLimits& limits, int gamePly) {
 
 }  // namespace
 
-std::string checkBudgets(int gamePly) {
+std::string checkBudgets(const OptionTable& options, int gamePly) {
   const GoLimits clocks[] = {
       {1, 0, 0, 0, 0, 0, false, false},
       {60000, 1000, 40, 0, 0, 0, false, false},
       {INT32_MAX, INT32_MAX, 0, 0, 0, 0, false, false},
   };
   for (const GoLimits& l : clocks) {
-    std::string problem = budgetProblem(l, gamePly);
+    std::string problem = budgetProblem(options, l, gamePly);
     if (!problem.empty()) return problem;
   }
   return "";
@@ -151,15 +151,15 @@ std::string checkGo(const uint8_t* data, size_t size) {
              moveToUci(moves.moves[i], pos.chess960()) + ", not " +
              moveToUci(expectedMoves.moves[i], pos.chess960());
 
-  Options.reset();
-  if (data[0] & 0x10) Options["Ponder"].setValue("false");
-  if (data[0] & 0x20) Options["Move Overhead"].setValue("5000");
-  if (data[0] & 0x40) Options["Minimum Thinking Time"].setValue("5000");
+  OptionTable options;
+  if (data[0] & 0x10) options["Ponder"].setValue("false");
+  if (data[0] & 0x20) options["Move Overhead"].setValue("5000");
+  if (data[0] & 0x40) options["Minimum Thinking Time"].setValue("5000");
   if (data[0] & 0x80) {
-    Options["Emergency Base Time"].setValue("30000");
-    Options["Emergency Move Time"].setValue("5000");
-    Options["Emergency Move Horizon"].setValue("50");
+    options["Emergency Base Time"].setValue("30000");
+    options["Emergency Move Time"].setValue("5000");
+    options["Emergency Move Horizon"].setValue("50");
   }
-  std::string problem = budgetProblem(limits, pos.startPly());
+  std::string problem = budgetProblem(options, limits, pos.startPly());
   return problem.empty() ? "" : "go" + text + ": " + problem;
 }

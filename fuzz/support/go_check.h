@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+#include "shell/options.h"
+
 // Empty when parseGo reads what the words say: each keyword's number read
 // as a stream reads a 32-bit integer, the reading ending at the first
 // number that cannot be read, "searchmoves" taking every further word as a
@@ -20,5 +22,5 @@
 std::string checkGo(const uint8_t* data, size_t size);
 
 // Empty when the budget of a few clocks, from a short one to the largest,
-// stays within each clock under the current options.
-std::string checkBudgets(int gamePly);
+// stays within each clock under the options of the table.
+std::string checkBudgets(const OptionTable& options, int gamePly);

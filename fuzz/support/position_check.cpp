@@ -6,9 +6,8 @@
 
 #include "movegen/notation.h"
 #include "movegen/movegen.h"
-#include "shell/services.h"
-#include "shell/uci.h"
 #include "support/board_checks.h"
+#include "support/fuzz_engine.h"
 #include "support/reference_game.h"
 
 namespace {
@@ -136,9 +135,9 @@ bool looksLikeMoveText(const std::string& w) {
   return (w.size() == 4 || promotion) && square(0) && square(2);
 }
 
-std::string run(Position& root, const std::string& line) {
-  executeCommand(root, line);
-  return takeCapturedOutput();
+std::string run(Engine& engine, const std::string& line) {
+  engine.execute(line);
+  return engine.takeOutput();
 }
 
 }  // namespace
@@ -186,13 +185,12 @@ std::string checkPositionCommand(const uint8_t* data, size_t size) {
     for (const std::string& word : wordsOf(EarlierMoves))
       expected->play(moveFromUci(expected->position(), word));
   }
-  takeCapturedOutput();
 
-  Position root;
-  root.setFromFen(StartFEN, false);
-  run(root, std::string("position startpos moves ") + EarlierMoves);
-  run(root, std::string("setoption name UCI_Chess960 value ") + (chess960 ? "true" : "false"));
-  const std::string output = run(root, command);
+  std::unique_ptr<Engine> engine = makeFuzzEngine();
+  const Position& root = engine->root();
+  run(*engine, std::string("position startpos moves ") + EarlierMoves);
+  run(*engine, std::string("setoption name UCI_Chess960 value ") + (chess960 ? "true" : "false"));
+  const std::string output = run(*engine, command);
   if (output != wanted) problem = "printed \"" + output + "\"";
   if (problem.empty()) problem = boardDifference(expected->position(), root);
   if (problem.empty()) problem = boardProblem(root);

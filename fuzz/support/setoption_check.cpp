@@ -8,9 +8,7 @@
 #include <vector>
 
 #include "eval/weights.h"
-#include "shell/options.h"
-#include "shell/services.h"
-#include "shell/uci.h"
+#include "support/fuzz_engine.h"
 #include "support/go_check.h"
 
 namespace {
@@ -28,7 +26,8 @@ struct OptionModel {
 
 // The table as the "uci" reply lists it: names in order with type and
 // bounds, and the current values beside them.
-std::map<std::string, OptionModel> snapshot(const std::string& text, std::vector<std::string>& names) {
+std::map<std::string, OptionModel> snapshot(const OptionTable& table, const std::string& text,
+                                           std::vector<std::string>& names) {
   std::map<std::string, OptionModel> model;
   std::istringstream lines(text);
   std::string line;
@@ -45,7 +44,7 @@ std::map<std::string, OptionModel> snapshot(const std::string& text, std::vector
       if (word == "min") rest >> m.minValue;
       if (word == "max") rest >> m.maxValue;
     }
-    m.value = Options[name].textValue();
+    m.value = table[name].textValue();
     names.push_back(name);
     model[name] = m;
   }
@@ -80,9 +79,9 @@ bool accepts(const OptionModel& m, const std::string& v) {
   return m.type != "spin" || (numberOf(v) >= m.minValue && numberOf(v) <= m.maxValue);
 }
 
-std::string tableProblem(const std::map<std::string, OptionModel>& model) {
+std::string tableProblem(const OptionTable& table, const std::map<std::string, OptionModel>& model) {
   for (const auto& [name, m] : model) {
-    const EngineOption& option = Options[name];
+    const EngineOption& option = table[name];
     if (option.textValue() != m.value)
       return "\"" + name + "\" holds \"" + option.textValue() + "\", not \"" + m.value + "\"";
     if (m.type == "spin" && (option.intValue() < m.minValue || option.intValue() > m.maxValue))
@@ -96,18 +95,16 @@ std::string tableProblem(const std::map<std::string, OptionModel>& model) {
 }  // namespace
 
 std::string checkSetoptionLines(const std::string& text) {
-  Options.reset();
+  std::unique_ptr<Engine> engine = makeFuzzEngine();
+  OptionTable& options = engine->options();
   // The defaults are the same for every input.
-  static const std::string table = Options.optionsText();
+  static const std::string table = options.optionsText();
   static std::vector<std::string> names;
-  static const std::map<std::string, OptionModel> defaults = snapshot(table, names);
+  static const std::map<std::string, OptionModel> defaults = snapshot(options, table, names);
   static std::vector<std::string> lowerNames;
   if (lowerNames.empty())
     for (const std::string& n : names) lowerNames.push_back(lowerCase(n));
   std::map<std::string, OptionModel> model = defaults;
-  Position root;
-  root.setFromFen(StartFEN, false);
-  takeCapturedOutput();
 
   std::istringstream lines(text);
   std::string line;
@@ -128,21 +125,21 @@ std::string checkSetoptionLines(const std::string& text) {
     std::string expectedOutput = known.empty() ? "No such option: " + name + "\n" : "";
     if (!known.empty() && accepts(model[known], value)) model[known].value = value;
 
-    executeCommand(root, "setoption " + line);
-    const std::string output = takeCapturedOutput();
+    engine->execute("setoption " + line);
+    const std::string output = engine->takeOutput();
     std::string problem;
     if (output != expectedOutput) problem = "printed \"" + output + "\"";
-    if (problem.empty() && !known.empty() && Options[known].textValue() != model[known].value)
-      problem = "\"" + known + "\" holds \"" + Options[known].textValue() + "\", not \"" +
+    if (problem.empty() && !known.empty() && options[known].textValue() != model[known].value)
+      problem = "\"" + known + "\" holds \"" + options[known].textValue() + "\", not \"" +
                 model[known].value + "\"";
     if (!problem.empty()) return "after \"setoption " + line + "\": " + problem;
   }
-  std::string problem = tableProblem(model);
-  if (problem.empty() && Options.optionsText() != table) problem = "the \"uci\" option lines changed";
+  std::string problem = tableProblem(options, model);
+  if (problem.empty() && options.optionsText() != table) problem = "the \"uci\" option lines changed";
   // What was stored must be readable by the parts that read it.
-  const SearchOptions read = readSearchOptions(Options);
-  readEvaluationOptions(read.eval, White);
-  readEvaluationOptions(read.eval, Black);
-  if (problem.empty()) problem = checkBudgets(200);
+  const SearchOptions read = readSearchOptions(options);
+  (void)buildEvalWeights(read.eval, White);
+  (void)buildEvalWeights(read.eval, Black);
+  if (problem.empty()) problem = checkBudgets(options, 200);
   return problem.empty() ? "" : "after the lines \"" + text + "\": " + problem;
 }

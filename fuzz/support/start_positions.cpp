@@ -1,6 +1,6 @@
 #include "support/start_positions.h"
 
-#include "shell/uci.h"
+#include "shell/engine.h"
 
 const FuzzStart FuzzStarts[] = {
     {StartFEN, false},

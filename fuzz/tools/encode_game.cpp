@@ -17,6 +17,7 @@
 #include "movegen/notation.h"
 #include "shell/startup.h"
 #include "support/reference_game.h"
+#include "shell/startup.h"
 
 namespace {
 

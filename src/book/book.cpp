@@ -2,11 +2,9 @@
 
 #include "book/opening_book.h"
 
-Move probeOpeningBook(const Position& pos, const BookOptions& options) {
-  // Created at the first search start and kept: the open file and the random
-  // sequence carry over from search to search.
-  static OpeningBook book;
-
+// The book is the engine's: the open file and the random sequence carry
+// over from search to search.
+Move probeOpeningBook(OpeningBook& book, const Position& pos, const BookOptions& options) {
   if (!options.ownBook) return NoMove;
 
   if (options.bookFile != book.openedPath()) book.openFile(options.bookFile);

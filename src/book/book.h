@@ -4,6 +4,7 @@
 #include <string>
 
 #include "board/position.h"
+#include "book/opening_book.h"
 
 // The book options; the defaults are those of the UCI options.
 struct BookOptions {
@@ -17,4 +18,4 @@ struct BookOptions {
 // The book move for a search start: NoMove unless ownBook is set and the
 // book file holds a legal move for the position (chosen at random by
 // weight, or the heaviest with bestBookMove).
-Move probeOpeningBook(const Position& pos, const BookOptions& options);
+Move probeOpeningBook(OpeningBook& book, const Position& pos, const BookOptions& options);

@@ -8,7 +8,6 @@
 #include "board/position.h"
 #include "book/polyglot_key.h"
 #include "movegen/movegen.h"
-#include "shell/services.h"
 
 namespace {
 
@@ -49,13 +48,6 @@ Move matchLegalMove(const Position& pos, uint16_t bookMove) {
 }
 
 }  // namespace
-
-OpeningBook::OpeningBook() {
-  // The clock's milliseconds, reduced to a signed 32-bit number, choose how
-  // far into the sequence the picks start (0 to 9999 steps).
-  int32_t t = static_cast<int32_t>(static_cast<uint32_t>(currentTimeMs()));
-  for (int n = std::abs(t % 10000); n > 0; --n) nextRandom();
-}
 
 OpeningBook::OpeningBook(int discard) {
   for (int n = discard; n > 0; --n) nextRandom();

@@ -21,11 +21,9 @@ struct BookEntry {
 
 class OpeningBook {
  public:
-  // The random picks start at a point taken from the clock, so every run of
-  // the program draws a different sequence.
-  OpeningBook();
-  // Picks that follow a fixed sequence: `discard` steps after the seeding.
-  explicit OpeningBook(int discard);
+  // The random picks start `discard` steps into their sequence: the caller
+  // chooses, from the clock for picks that differ from run to run.
+  explicit OpeningBook(int discard = 0);
   OpeningBook(const OpeningBook&) = delete;
   OpeningBook& operator=(const OpeningBook&) = delete;
 

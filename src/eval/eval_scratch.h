@@ -4,6 +4,7 @@
 #include "board/types.h"
 #include "eval/material.h"
 #include "eval/pawns.h"
+#include "eval/weights.h"
 
 // A piece with little room, kept for the endgame trapped-piece test.
 struct LowMobilityRecord {
@@ -15,6 +16,7 @@ struct LowMobilityRecord {
 };
 
 struct EvalScratch {
+  const EvalWeights* weights;
   MaterialInfo* material;
   PawnInfo* pawns;
   // [colour][piece type]; index 0 = by any piece of the colour.

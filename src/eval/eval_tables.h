@@ -1,14 +1,18 @@
-// The caches one search thread's evaluations keep: material and pawn
-// entries by key. Each thread owns its pair, so neither needs a lock; a
-// fresh pair gives the same values, only slower.
+// What one search thread's evaluations keep: material and pawn entries by
+// key, and the weights its search started with. Each thread owns its set,
+// so nothing needs a lock; fresh caches give the same values, only slower.
 #pragma once
 
 #include "eval/material.h"
 #include "eval/pawns.h"
+#include "eval/weights.h"
 
 struct EvalTables {
   MaterialInfoTable material;
   PawnInfoTable pawns;
+  // The weights of the search this thread works for, set at its start; the
+  // built-in ones (default options, White) until then.
+  EvalWeights weights = buildEvalWeights(EvalOptions{}, White);
 
   // Zero-filled entries on the first call, kept afterwards. Prints "Failed
   // to allocate <n> bytes for hash table." on standard error and exits with

@@ -316,6 +316,7 @@ template <bool Trace>
 Value doEvaluate(const Position& pos, EvalTables& tables, Value& margin, TraceSummary* summary) {
   Color us = pos.sideToMove();
   EvalScratch ei;
+  ei.weights = &tables.weights;
   ei.margins[White] = ei.margins[Black] = 0;
   ei.lowMobilityEnd = ei.lowMobility;
   ei.lowMobility[0].attacks = 0;
@@ -356,7 +357,7 @@ Value doEvaluate(const Position& pos, EvalTables& tables, Value& margin, TraceSu
   // Step 6: mobility, after the endgame trapped-piece test lowered it.
   Phase phase = ei.material->phase;
   if (phase <= EndgamePhaseLimit) trappedPiecePass(pos, ei, terms.mobility);
-  Score mobilityWeight = EvalWeights[WeightMobility];
+  Score mobilityWeight = ei.weights->mobility;
   score = scoreAdd(
       score, weighted(scoreSub(terms.mobility[White], terms.mobility[Black]), mobilityWeight));
 
@@ -381,15 +382,15 @@ Value doEvaluate(const Position& pos, EvalTables& tables, Value& margin, TraceSu
     space[Black] = spaceCount(pos, ei, Black);
     score = scoreAdd(
         score, weighted(makeScore((space[White] - space[Black]) * ei.material->spaceFactor, 0),
-                        EvalWeights[WeightSpace]));
+                        ei.weights->space));
   }
 
   if constexpr (Trace) {
     for (Color c = White; c <= Black; ++c)
       for (PieceType t = Knight; t <= Queen; ++t)
-        TracedTerms[c][TraceKnights + t - Knight] = terms.byType[c][t];
-    TracedTerms[White][TraceKingSafety] = king[White];
-    TracedTerms[Black][TraceKingSafety] = king[Black];
+        summary->terms[c][TraceKnights + t - Knight] = terms.byType[c][t];
+    summary->terms[White][TraceKingSafety] = king[White];
+    summary->terms[Black][TraceKingSafety] = king[Black];
   }
 
   // Step 10: scale factor and the endgame-phase exits.
@@ -433,21 +434,26 @@ Value doEvaluate(const Position& pos, EvalTables& tables, Value& margin, TraceSu
   v = clampValue((v + 4) & ~7);
 
   if constexpr (Trace) {
-    TracedTerms[White][TraceMaterialPsq] = psqTempo;
-    TracedTerms[White][TraceImbalance] = imbalance;
-    TracedTerms[White][TracePawns] = ei.pawns->score;
-    TracedTerms[White][TraceMobility] = weighted(terms.mobility[White], mobilityWeight);
-    TracedTerms[Black][TraceMobility] = weighted(terms.mobility[Black], mobilityWeight);
-    TracedTerms[White][TraceThreats] = threats[White];
-    TracedTerms[Black][TraceThreats] = threats[Black];
-    TracedTerms[White][TracePassedPawns] = passed[White];
-    TracedTerms[Black][TracePassedPawns] = passed[Black];
-    TracedTerms[White][TraceUnstoppable] = unstoppable;
+    summary->terms[White][TraceMaterialPsq] = psqTempo;
+    summary->terms[White][TraceImbalance] = imbalance;
+    summary->terms[White][TracePawns] = ei.pawns->score;
+    summary->terms[White][TraceMobility] = weighted(terms.mobility[White], mobilityWeight);
+    summary->terms[Black][TraceMobility] = weighted(terms.mobility[Black], mobilityWeight);
+    summary->terms[White][TraceThreats] = threats[White];
+    summary->terms[Black][TraceThreats] = threats[Black];
+    summary->terms[White][TracePassedPawns] = passed[White];
+    summary->terms[Black][TracePassedPawns] = passed[Black];
+    summary->terms[White][TraceUnstoppable] = unstoppable;
     for (Color c = White; c <= Black; ++c)
-      TracedTerms[c][TraceSpace] =
-          weighted(makeScore(space[c] * ei.material->spaceFactor, 0), EvalWeights[WeightSpace]);
-    TracedTerms[White][TraceTotal] = score;
-    *summary = {true, {ei.margins[White], ei.margins[Black]}, phase, sf, v};
+      summary->terms[c][TraceSpace] =
+          weighted(makeScore(space[c] * ei.material->spaceFactor, 0), ei.weights->space);
+    summary->terms[White][TraceTotal] = score;
+    summary->complete = true;
+    summary->margins[White] = ei.margins[White];
+    summary->margins[Black] = ei.margins[Black];
+    summary->phase = phase;
+    summary->scale = sf;
+    summary->value = v;
   }
   return us == White ? v : -v;
 }

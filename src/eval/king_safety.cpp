@@ -62,7 +62,7 @@ Score evaluateKingDanger(const Position& pos, EvalScratch& ei, Color us, Score s
            popCount(StepAttacks[WhiteKnight][k] & ei.attacks[them][Knight] & safe);
 
   units = std::clamp(units, 0, 99);
-  Score danger = KingAttackTable[us][units];
+  Score danger = ei.weights->kingAttack[us][units];
   ei.margins[us] += mgValue(danger);
   return scoreSub(shelter, danger);
 }

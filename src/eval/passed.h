@@ -12,7 +12,7 @@ Score passedPawnBonus(const Position& pos, const EvalScratch& ei, Color us);
 // From us's point of view, weighted.
 inline Score evaluatePassedPawns(const Position& pos, const EvalScratch& ei, Color us) {
   if (!ei.pawns->passed[us]) return 0;
-  return weighted(passedPawnBonus(pos, ei, us), EvalWeights[WeightPassedPawns]);
+  return weighted(passedPawnBonus(pos, ei, us), ei.weights->passedPawns);
 }
 
 // From White's point of view, endgame half only.

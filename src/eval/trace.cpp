@@ -5,14 +5,13 @@
 
 #include "eval/evaluate.h"
 
-Score TracedTerms[2][16];
-
 namespace {
 
 double toPawns(Value v) { return v / 198.0; }
 
-void writeRow(std::ostringstream& out, const char* label, TraceTerm t) {
-  Score w = TracedTerms[White][t], b = TracedTerms[Black][t];
+void writeRow(std::ostringstream& out, const TraceSummary& summary, const char* label,
+              TraceTerm t) {
+  Score w = summary.terms[White][t], b = summary.terms[Black][t];
   out << std::setw(20) << label;
   if (t == TracePawns || t == TraceMaterialPsq || t == TraceImbalance || t == TraceUnstoppable ||
       t == TraceTotal) {
@@ -31,15 +30,14 @@ void writeRow(std::ostringstream& out, const char* label, TraceTerm t) {
 
 // The summary lines switch the sign off and the table that follows keeps
 // that state for its first rows, so the stream is shared on purpose.
-std::string traceEvaluation(Position& pos) {
+std::string traceEvaluation(Position& pos, const EvalWeights& weights) {
   std::ostringstream out;
   out << std::fixed << std::setprecision(2) << std::showpoint << std::showpos;
-  for (auto& row : TracedTerms)
-    for (Score& s : row) s = 0;
 
   // Tables of its own: a fresh cache gives the same values as a search's.
   EvalTables tables;
   tables.allocate();
+  tables.weights = weights;
   Value margin;
   TraceSummary summary;
   evaluateTraced(pos, tables, margin, summary);
@@ -58,21 +56,21 @@ std::string traceEvaluation(Position& pos) {
       << "|    White    |    Black    |     Total     \n"
       << "                     |   MG    EG  |   MG    EG  |   MG     EG   \n"
       << "---------------------+-------------+-------------+---------------\n";
-  writeRow(out, "Material, PST, Tempo", TraceMaterialPsq);
-  writeRow(out, "Material imbalance", TraceImbalance);
-  writeRow(out, "Pawns", TracePawns);
-  writeRow(out, "Knights", TraceKnights);
-  writeRow(out, "Bishops", TraceBishops);
-  writeRow(out, "Rooks", TraceRooks);
-  writeRow(out, "Queens", TraceQueens);
-  writeRow(out, "Mobility", TraceMobility);
-  writeRow(out, "King safety", TraceKingSafety);
-  writeRow(out, "Threats", TraceThreats);
-  writeRow(out, "Passed pawns", TracePassedPawns);
-  writeRow(out, "Unstoppable pawns", TraceUnstoppable);
-  writeRow(out, "Space", TraceSpace);
+  writeRow(out, summary, "Material, PST, Tempo", TraceMaterialPsq);
+  writeRow(out, summary, "Material imbalance", TraceImbalance);
+  writeRow(out, summary, "Pawns", TracePawns);
+  writeRow(out, summary, "Knights", TraceKnights);
+  writeRow(out, summary, "Bishops", TraceBishops);
+  writeRow(out, summary, "Rooks", TraceRooks);
+  writeRow(out, summary, "Queens", TraceQueens);
+  writeRow(out, summary, "Mobility", TraceMobility);
+  writeRow(out, summary, "King safety", TraceKingSafety);
+  writeRow(out, summary, "Threats", TraceThreats);
+  writeRow(out, summary, "Passed pawns", TracePassedPawns);
+  writeRow(out, summary, "Unstoppable pawns", TraceUnstoppable);
+  writeRow(out, summary, "Space", TraceSpace);
   out << "---------------------+-------------+-------------+---------------\n";
-  writeRow(out, "Total", TraceTotal);
+  writeRow(out, summary, "Total", TraceTotal);
   out << totals;
   return out.str();
 }

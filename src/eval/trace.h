@@ -7,7 +7,8 @@
 #include "board/position.h"
 #include "eval/eval_tables.h"
 
-std::string traceEvaluation(Position& pos);
+// With the weights of `weights`, as a search would evaluate the position.
+std::string traceEvaluation(Position& pos, const EvalWeights& weights);
 
 // Rows recorded by the traced evaluation.
 enum TraceTerm : int {
@@ -27,11 +28,11 @@ enum TraceTerm : int {
   TraceTotal
 };
 
-extern Score TracedTerms[2][16];
-
-// What the summary lines need; `complete` is false when the evaluation
-// returned early and nothing beyond the piece and king rows was recorded.
+// What the table and the summary lines need; `complete` is false when the
+// evaluation returned early and nothing beyond the piece and king rows was
+// recorded.
 struct TraceSummary {
+  Score terms[2][16] = {};  // [colour][TraceTerm]
   bool complete = false;
   Value margins[2] = {0, 0};
   Phase phase = 0;

@@ -3,17 +3,6 @@
 
 #include "board/types.h"
 
-// Slots of EvalWeights.
-constexpr int WeightMobility = 0;
-constexpr int WeightPassedPawns = 1;
-constexpr int WeightSpace = 2;
-constexpr int WeightKingDangerWhite = 3;
-constexpr int WeightKingDangerBlack = 4;
-
-extern Score EvalWeights[5];
-// [colour of the king][attack units]; units 0..99 are used.
-extern Score KingAttackTable[2][128];
-
 // Scales each half of v by the matching half of w, in 1/256ths.
 constexpr Score weighted(Score v, Score w) {
   return makeScore(mgValue(v) * mgValue(w) / 256, egValue(v) * egValue(w) / 256);
@@ -36,6 +25,17 @@ struct EvalOptions {
 
 Score optionWeight(int mgPercent, int egPercent, Score internal);
 
-// Sets the weights for the engine playing colour `us` and rebuilds the
-// king-danger table. Must not run while a search is in progress.
-void readEvaluationOptions(const EvalOptions& options, Color us);
+// The weights one evaluation works with: they follow the options and the
+// colour the engine plays, so each search thread's evaluation state holds
+// the set its search started with.
+struct EvalWeights {
+  Score mobility = 0;
+  Score passedPawns = 0;
+  Score space = 0;
+  Score kingDanger[2] = {0, 0};  // by the colour of the king
+  // [colour of the king][attack units]; units 0..99 are used.
+  Score kingAttack[2][128] = {};
+};
+
+// The weights for the engine playing colour `us`.
+EvalWeights buildEvalWeights(const EvalOptions& options, Color us);

@@ -1,7 +1,5 @@
 #include "movegen/history.h"
 
-HistoryTable History;
-
 void HistoryTable::reset() {
   for (int p = 0; p < 16; ++p)
     for (int s = 0; s < 64; ++s) {

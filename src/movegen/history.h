@@ -1,5 +1,8 @@
-// Quiet-move ordering scores and positional gain estimates, shared by every
-// search thread without locks: a lost update only disturbs move ordering.
+// Quiet-move ordering scores and positional gain estimates. Each search
+// thread learns into a table of its own; at a split point the other threads
+// score the master's moves from the master's table while the master updates
+// it, so the entries are atomic, without locks: a stale or lost update only
+// disturbs move ordering.
 #pragma once
 
 #include <atomic>
@@ -33,5 +36,3 @@ class HistoryTable {
     if (v < HistoryLimit && v > -HistoryLimit) quietScores[p][to].store(v, std::memory_order_relaxed);
   }
 };
-
-extern HistoryTable History;

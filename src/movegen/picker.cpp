@@ -25,9 +25,9 @@ void sortDescending(ScoredMove* first, ScoredMove* last) {
 
 }  // namespace
 
-MoveSelector::MoveSelector(const Position& pos, Move ttMove, Move mateKiller,
-                           const Move killers[2])
-    : position(pos), history(History.quietScores) {
+MoveSelector::MoveSelector(const Position& pos, const HistoryTable& historyTable, Move ttMove,
+                           Move mateKiller, const Move killers[2])
+    : position(pos), history(historyTable.quietScores) {
   bool inCheck = pos.inCheck();
   bool mateKillerUsable = mateKiller != NoMove && !inCheck && isPseudoLegal(pos, mateKiller);
   hashSlots[0].move = ttMove != NoMove ? ttMove : (mateKillerUsable ? mateKiller : NoMove);
@@ -48,8 +48,9 @@ MoveSelector::MoveSelector(const Position& pos, Move ttMove, Move mateKiller,
   advanceStage();
 }
 
-MoveSelector::MoveSelector(const Position& pos, Move ttMove, Depth depth)
-    : position(pos), history(History.quietScores) {
+MoveSelector::MoveSelector(const Position& pos, const HistoryTable& historyTable, Move ttMove,
+                           Depth depth)
+    : position(pos), history(historyTable.quietScores) {
   hashSlots[0].move = ttMove;
   hashSlots[1].move = NoMove;
   killerMoves[0].move = killerMoves[1].move = NoMove;

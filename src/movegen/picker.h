@@ -7,6 +7,7 @@
 #include <atomic>
 
 #include "board/position.h"
+#include "movegen/history.h"
 
 using SelectorStage = int;
 constexpr SelectorStage StageHashMove = 0;
@@ -23,10 +24,11 @@ class MoveSelector {
  public:
   // Main search. The hash move must be NoMove or pseudo-legal (the caller
   // checks it); the mate killer and killers are checked here.
-  MoveSelector(const Position& pos, Move ttMove, Move mateKiller, const Move killers[2]);
+  MoveSelector(const Position& pos, const HistoryTable& history, Move ttMove, Move mateKiller,
+               const Move killers[2]);
   // Quiescence search (and the captures-only picker of ProbCut with a depth
   // below DepthQsChecks).
-  MoveSelector(const Position& pos, Move ttMove, Depth depth);
+  MoveSelector(const Position& pos, const HistoryTable& history, Move ttMove, Depth depth);
   MoveSelector(const MoveSelector&) = delete;
   MoveSelector& operator=(const MoveSelector&) = delete;
 

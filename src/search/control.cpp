@@ -1,88 +1,53 @@
 #include "search/control.h"
 
-#include <string>
-
+#include "search/searcher.h"
 #include "search/time.h"
 #include "search/tuning.h"
-#include "shell/services.h"
+#include "system/clock.h"
 
-int32_t elapsedMs() {
-  const int64_t t = monotonicMs() - Search.startTime;
+int32_t elapsedMs(const SearchState& search) {
+  const int64_t t = monotonicMs() - search.startTime;
   return t < INT32_MAX ? static_cast<int32_t>(t) : INT32_MAX;
 }
 
-void beginSearchControl(const GoLimits& limits) {
-  Search.aspirationFailLow = Search.quitRequest = Search.stopOnPonderhit = false;
-  requestStop(false);
-  Search.nodesSincePoll = 0;
-  Search.startTime = monotonicMs();
-  Search.limits = limits;
+void beginSearchControl(SearchState& search, const GoLimits& limits) {
+  search.aspirationFailLow = search.stopOnPonderhit = false;
+  requestStop(search, false);
+  search.nodesSincePoll = 0;
+  search.startTime = monotonicMs();
+  search.limits = limits;
   if (limits.maxNodes != 0)
-    Search.nodesBetweenPolls = limits.maxNodes < PollPeriod ? limits.maxNodes : PollPeriod;
+    search.nodesBetweenPolls = limits.maxNodes < PollPeriod ? limits.maxNodes : PollPeriod;
   else if (limits.moveTime > 0)
     // A fixed move time is kept to the millisecond: a strict interface
     // forfeits a move that comes late.
-    Search.nodesBetweenPolls = MoveTimePollPeriod;
+    search.nodesBetweenPolls = MoveTimePollPeriod;
   else if (limits.time == 0)
-    Search.nodesBetweenPolls = PollPeriod;
+    search.nodesBetweenPolls = PollPeriod;
   else if (limits.time < ShortClockMs)
-    Search.nodesBetweenPolls = ShortClockPollPeriod;
+    search.nodesBetweenPolls = ShortClockPollPeriod;
   else if (limits.time < MediumClockMs)
-    Search.nodesBetweenPolls = MediumClockPollPeriod;
+    search.nodesBetweenPolls = MediumClockPollPeriod;
   else
-    Search.nodesBetweenPolls = PollPeriod;
+    search.nodesBetweenPolls = PollPeriod;
 }
 
-void pollSearch() {
-  int32_t t = elapsedMs();
+void pollSearch(Searcher& searcher) {
+  SearchState& search = searcher.search;
+  int32_t t = elapsedMs(search);
 
-  // Once a stop is decided no further line is read: a command that follows
-  // "stop" belongs to the command loop. During the benchmark nothing is read,
-  // so every position is searched to its limit.
-  if (!isStopRequested() && !ignoreEndOfInput() && inputAvailable()) {
-    std::string line;
-    if (!readInputLine(line) || line == "quit") {
-      Search.limits.ponder = false;
-      requestStop(true);
-      Search.quitRequest = true;
-      return;
-    }
-    if (line == "stop") {
-      requestStop(true);
-      Search.limits.ponder = false;
-    } else if (line == "ponderhit") {
-      Search.limits.ponder = false;
-      if (Search.stopOnPonderhit) requestStop(true);
-    } else if (line == "isready")
-      sendOutput("readyok\n");
-  }
+  // Once a stop is decided the caller is not asked again: a command that
+  // follows "stop" belongs to the command loop.
+  if (!isStopRequested(search)) searcher.listener->poll();
 
-  if (t < 1000 || t < Search.lastInfoTime)
-    Search.lastInfoTime = 0;
-  else if (t - Search.lastInfoTime >= 1000) {
-    Search.lastInfoTime = t;
-    printMean();
-    printHitRate();
-  }
-
-  if (Search.limits.ponder) return;
+  if (search.limits.ponder) return;
 
   bool stillAtFirstMove =
-      Search.firstRootMove && !Search.aspirationFailLow && t > Search.budget.targetTime();
-  bool noMoreTime = t > Search.budget.hardLimit() || stillAtFirstMove;
-  const GoLimits& l = Search.limits;
+      search.firstRootMove && !search.aspirationFailLow && t > search.budget.targetTime();
+  bool noMoreTime = t > search.budget.hardLimit() || stillAtFirstMove;
+  const GoLimits& l = search.limits;
   // The node limit is kept where the nodes are counted (countNode).
   if ((!l.infinite && !l.maxDepth && !l.maxNodes && !l.moveTime && noMoreTime) ||
       (l.moveTime != 0 && t >= l.moveTime))
-    requestStop(true);
-}
-
-void waitAfterSearch() {
-  std::string line;
-  while (readInputLine(line)) {
-    if (line == "ponderhit" || line == "stop") return;
-    if (line == "quit") break;
-    if (line == "isready") sendOutput("readyok\n");
-  }
-  Search.quitRequest = true;
+    requestStop(search, true);
 }

@@ -39,7 +39,7 @@ struct MoveLoopFrame {
   Value beta;
   bool inCheck;
   Value futilityBase;        // the static evaluation and its margin
-  Value persistent;          // Search.persistentScore as the node saw it
+  Value persistent;          // the search's persistentScore as the node saw it
   Move threatMove = NoMove;  // the answer found to a null move
   // The entry whose move gets the singular test; null where there is none
   // (always at the root and at split points).
@@ -154,7 +154,7 @@ template <NodeKind Kind>
       Depth predictedDepth = newDepth;
       if (p1 != NullMove && !isKiller) predictedDepth -= reductionFor(NonPV, depth, moveCount);
       const Value fv = futilityMargin(predictedDepth, moveCount) +
-                       History.gainOf(pos.pieceOn(from), to) + f.futilityBase;
+                       th.history.gainOf(pos.pieceOn(from), to) + f.futilityBase;
       if (fv < beta) return {false, captureOrPromotion, fv};
       if (predictedDepth < SeePruningDepth && pos.seeSign(x) < 0)
         return {false, captureOrPromotion, -ValueInfinite};

@@ -10,9 +10,9 @@
 
 // At the start of every search: all counts 0; `limit` nodes in all (0 for
 // no limit) for the given number of threads.
-void beginNodeCount(int64_t limit, int threads);
+void beginNodeCount(Searcher& searcher, int64_t limit, int threads);
 // The nodes of every thread in the current (or last) search.
-uint64_t searchedNodes();
+uint64_t searchedNodes(const ThreadPool& pool);
 // A thread whose share of the limit is used up draws the next one; once the
 // limit is all drawn, it stops the search when all threads together reach it.
 void drawNodeQuota(ThreadSlot& t);
@@ -25,10 +25,10 @@ inline void countNode(ThreadSlot& t) {
 }
 
 // At the start of every iteration, while only the main thread searches.
-void beginSelectiveDepth();
+void beginSelectiveDepth(ThreadPool& pool);
 // Plies from the root to the deepest node any thread reached in this
 // iteration, quiescence included.
-int selectiveDepth();
+int selectiveDepth(const ThreadPool& pool);
 
 // Called by the search at every node with the node's ply.
 inline void noteNodePly(ThreadSlot& t, int ply) {

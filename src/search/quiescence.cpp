@@ -43,6 +43,8 @@ bool usefulCheck(const Position& pos, Move x, Value futilityBase, Value beta) {
 template <NodeKind Kind>
 Value quiescence(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value beta,
                  Depth depth) {
+  SearchState& search = th.searcher->search;
+  TranspositionTable& tt = th.searcher->tt;
   constexpr bool PvNode = Kind == PV;
 
   // Step 1. Node setup
@@ -55,8 +57,8 @@ Value quiescence(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
   // Step 2. Polling (main thread only), stop, draw and ply limit. A
   // quiescence tree can grow to tens of thousands of nodes below one node
   // search: the clock and the stop cannot wait for it to end.
-  if (th.id == 0) countNodeTowardsPoll();
-  if (isStopRequested() || ss->ply > MaxPly || isDraw(pos)) return ValueDraw;
+  if (th.id == 0) countNodeTowardsPoll(*th.searcher, search);
+  if (isStopRequested(search) || ss->ply > MaxPly || isDraw(pos)) return ValueDraw;
 
   // Step 3. Check status and the depth its entry is stored under
   const bool inCheck = pos.inCheck();
@@ -66,7 +68,7 @@ Value quiescence(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
   const Key key = pos.key();
   TranspositionEntry e;
   Move ttMove;
-  bool found = probeEntry(pos, key, inCheck, e, ttMove);
+  bool found = probeEntry(tt, pos, key, inCheck, e, ttMove);
 
   // Step 5. Transposition cutoff (NonPV only)
   if (!PvNode && found && e.value != ValueNone && entryCutsOff(e, ttDepth, beta, ss->ply)) {
@@ -99,11 +101,11 @@ Value quiescence(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
       ss->eval = bestValue = evaluate(pos, th.evalTables, margin);
       ss->evalMargin = margin;
     }
-    History.updateGain(pos, (ss - 1)->currentMove, (ss - 1)->eval, ss->eval);
+    th.history.updateGain(pos, (ss - 1)->currentMove, (ss - 1)->eval, ss->eval);
 
     if (bestValue >= beta) {
       if (!found)
-        TT.store(key, ValueNone, BOUND_NONE, DepthNone, NoMove, ss->eval, ss->evalMargin);
+        tt.store(key, ValueNone, BOUND_NONE, DepthNone, NoMove, ss->eval, ss->evalMargin);
       return bestValue;
     }
     if (PvNode && bestValue > alpha) alpha = bestValue;
@@ -114,14 +116,14 @@ Value quiescence(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
   }
 
   // Step 7. Captures, promotions, first-level checks or evasions
-  MoveSelector picker(pos, ttMove, depth);
+  MoveSelector picker(pos, th.history, ttMove, depth);
   CheckContext ci(pos);
   const Color us = pos.sideToMove();
 
   // Step 8. Move loop
   Move x;
   while (alpha < beta && (x = picker.selectNext()) != NoMove) {
-    TT.prefetch(pos.keyAfter(x));
+    tt.prefetch(pos.keyAfter(x));
     const bool givesCheck = pos.givesCheck(x, ci);
 
     if (!PvNode) {
@@ -164,7 +166,7 @@ Value quiescence(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
     Value v = -quiescence<Kind>(th, pos, ss + 1, -beta, -alpha, depth - OnePly);
     pos.undoMove(x);
     // A stopped search's values are not stored.
-    if (isStopRequested()) return bestValue;
+    if (isStopRequested(search)) return bestValue;
 
     // Step 8.6. Results
     if (v > bestValue) {
@@ -183,7 +185,7 @@ Value quiescence(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
 
   // Step 11. Store
   Bound bound = bestValue <= oldAlpha ? BOUND_UPPER : bestValue >= beta ? BOUND_LOWER : BOUND_EXACT;
-  TT.store(key, toStoredValue(bestValue, ss->ply), bound, ttDepth, bestMove, ss->eval,
+  tt.store(key, toStoredValue(bestValue, ss->ply), bound, ttDepth, bestMove, ss->eval,
            ss->evalMargin);
   return bestValue;
 }

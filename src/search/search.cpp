@@ -32,15 +32,15 @@ const PositionState* stateBack(const Position& pos, int n) {
 
 // Shifts a quiet cutoff move into the killers, rewards it and penalises the
 // first penalizedCount quiet moves searched before it.
-void learnFromCutoff(const Position& pos, PlyState* ss, Move bestMove, Depth depth,
-                     const Move* quiets, int penalizedCount) {
+void learnFromCutoff(HistoryTable& history, const Position& pos, PlyState* ss, Move bestMove,
+                     Depth depth, const Move* quiets, int penalizedCount) {
   if (bestMove != ss->killers[0]) {
     ss->killers[1] = ss->killers[0];
     ss->killers[0] = bestMove;
   }
-  History.reward(pos.pieceOn(moveFrom(bestMove)), moveTo(bestMove), depth);
+  history.reward(pos.pieceOn(moveFrom(bestMove)), moveTo(bestMove), depth);
   for (int i = 0; i < penalizedCount; ++i)
-    History.penalize(pos.pieceOn(moveFrom(quiets[i])), moveTo(quiets[i]), depth);
+    history.penalize(pos.pieceOn(moveFrom(quiets[i])), moveTo(quiets[i]), depth);
 }
 
 }  // namespace
@@ -65,21 +65,23 @@ void evaluateNode(ThreadSlot& th, const Position& pos, PlyState* ss, Key key, bo
     Value margin;
     ss->eval = evaluate(pos, th.evalTables, margin);
     ss->evalMargin = margin;
-    TT.store(key, ValueNone, BOUND_NONE, DepthNone, NoMove, ss->eval, ss->evalMargin);
+    th.searcher->tt.store(key, ValueNone, BOUND_NONE, DepthNone, NoMove, ss->eval, ss->evalMargin);
   }
-  History.updateGain(pos, (ss - 1)->currentMove, (ss - 1)->eval, ss->eval);
+  th.history.updateGain(pos, (ss - 1)->currentMove, (ss - 1)->eval, ss->eval);
 }
 
-void storeAndLearn(const Position& pos, PlyState* ss, Key key, Value bestValue, Value oldAlpha,
-                   Value beta, Depth depth, Move bestMove, const Move* quiets, int penalizedCount) {
+void storeAndLearn(ThreadSlot& th, const Position& pos, PlyState* ss, Key key, Value bestValue,
+                   Value oldAlpha, Value beta, Depth depth, Move bestMove, const Move* quiets,
+                   int penalizedCount) {
   const Bound bound = bestValue <= oldAlpha ? BOUND_UPPER
                       : bestValue >= beta   ? BOUND_LOWER
                                             : BOUND_EXACT;
-  TT.store(key, toStoredValue(bestValue, ss->ply), bound, ss->threatFlag ? DepthNone : depth,
+  th.searcher->tt.store(key, toStoredValue(bestValue, ss->ply), bound,
+                        ss->threatFlag ? DepthNone : depth,
            bestMove, ss->eval, ss->evalMargin);
   if (bestValue >= ValueMateInMaxPly) ss->mateKiller = bestMove;
   if (bestValue >= beta && isQuiet(pos, bestMove))
-    learnFromCutoff(pos, ss, bestMove, depth, quiets, penalizedCount);
+    learnFromCutoff(th.history, pos, ss, bestMove, depth, quiets, penalizedCount);
 }
 
 template <NodeKind Kind>
@@ -93,6 +95,8 @@ template <NodeKind Kind>
 Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value beta,
                  Depth depth) {
   constexpr bool PvNode = Kind == PV;
+  SearchState& search = th.searcher->search;
+  TranspositionTable& tt = th.searcher->tt;
   const Color us = pos.sideToMove();
   const Color them = us ^ 1;
 
@@ -110,10 +114,10 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
   noteNodePly(th, ply);
 
   // Step 2. Polling, main thread only
-  if (th.id == 0) countNodeTowardsPoll();
+  if (th.id == 0) countNodeTowardsPoll(*th.searcher, search);
 
   // Step 3. Early exits
-  if (isStopRequested() || cutoffAtSplitPoint(th) || isDraw(pos) || ply > MaxPly) return ValueDraw;
+  if (isStopRequested(search) || cutoffAtSplitPoint(th) || isDraw(pos) || ply > MaxPly) return ValueDraw;
 
   // Step 4. Mate-distance pruning
   if (matedIn(ply) > alpha) alpha = matedIn(ply);
@@ -125,13 +129,13 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
   const Key key = excludedMove ? pos.key() ^ Key(excludedMove) ^ ZobExclusion : pos.key();
   TranspositionEntry e;
   Move ttMove;
-  bool found = probeEntry(pos, key, inCheck, e, ttMove);
+  bool found = probeEntry(tt, pos, key, inCheck, e, ttMove);
 
   // Step 6. Transposition cutoff
   if (found && e.value != ValueNone &&
       (PvNode ? (e.depth >= depth && e.bound == BOUND_EXACT && alpha < e.value && e.value < beta)
               : entryCutsOff(e, depth, beta, ply))) {
-    TT.store(key, e.value, e.bound, e.depth, e.move, e.staticEval, e.staticEvalMargin);
+    tt.store(key, e.value, e.bound, e.depth, e.move, e.staticEval, e.staticEvalMargin);
     ss->currentMove = ttMove;
     if (e.value >= ValueMateInMaxPly) ss->mateKiller = ttMove;
     if (e.value >= beta && isQuiet(pos, ttMove) && ttMove != ss->killers[0]) {
@@ -182,7 +186,7 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
   // Step 11. Persistent-score probe: the losing side of a root score that
   // has stayed large searches a fortress-like node again against a lower
   // target; a fortress that holds is worth the persistent score.
-  const Value persistent = Search.persistentScore.load(std::memory_order_relaxed);
+  const Value persistent = search.persistentScore.load(std::memory_order_relaxed);
   if (persistent != 0) {
     Depth fullDepth = depth + (ss - 1)->reduction;
     if (fullDepth >= PersistentProbeDepth && estimate + PersistentProbeGap < alpha &&
@@ -201,7 +205,7 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
   // except in zugzwang, which the verifications look for; a failing null move
   // names the opponent's threat.
   if (!PvNode && !ss->skipNullMove && depth > NullMoveMinDepth && !inCheck && refined >= beta) {
-    bool drawHeld = Search.drawInWindow.load(std::memory_order_relaxed) && beta == 0 &&
+    bool drawHeld = search.drawInWindow.load(std::memory_order_relaxed) && beta == 0 &&
                     ss->eval >= 0 && theirMaterial < ourMaterial &&
                     !(weHaveQueen && ourMaterial >= QueenAndRookMaterial);
     if (!drawHeld && std::abs(beta) < ValueMateInMaxPly && ourMaterial) {
@@ -209,7 +213,7 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
       Depth R = nullMoveReduction(depth, refined - PieceValueMg[Pawn] > beta);
       PositionState st;
       pos.doNullMove(st);
-      TT.prefetch(pos.key());
+      tt.prefetch(pos.key());
       (ss + 1)->skipNullMove = true;
       Value nullValue = -searchOrQuiesce<NonPV>(th, pos, ss + 1, -beta, -alpha, depth - R);
       (ss + 1)->skipNullMove = false;
@@ -253,12 +257,12 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
         if (depth < ProbCutMaxDepth) {
           Value pbeta =
               std::max(beta + ProbCutMargin, std::min(ss->eval + ProbCutEvalMargin, ValueKnownWin));
-          MoveSelector captures(pos, ttMove != NoMove && pos.isCaptureOrPromotion(ttMove) ? ttMove : NoMove,
+          MoveSelector captures(pos, th.history, ttMove != NoMove && pos.isCaptureOrPromotion(ttMove) ? ttMove : NoMove,
                                 DepthQsNoChecks);
           CheckContext ci(pos);
           Move x;
           while ((x = captures.selectNext()) != NoMove) {
-            TT.prefetch(pos.keyAfter(x));
+            tt.prefetch(pos.keyAfter(x));
             ss->currentMove = x;
             PositionState cst;
             makeMove(th, pos, x, cst, ci, pos.givesCheck(x, ci));
@@ -311,7 +315,7 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
 
   // Step 14. Stable-score probe: a deep node whose window holds the root's
   // long-stable score decides at once by a half-depth search (tuning.h).
-  const Value stable = Search.stableScore.load(std::memory_order_relaxed);
+  const Value stable = search.stableScore.load(std::memory_order_relaxed);
   if (depth >= StableProbeDepth && estimate - StableProbeGap > beta && alpha < -stable &&
       -stable <= beta && beta <= alpha + StableProbeWindow && !excludedMove) {
     Value d = std::min(std::max(estimate, -LargeScore) - depth, 0);
@@ -332,14 +336,14 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
   // move seems to hold a draw the side ahead in material defends, the node
   // is marked (threatFlag) so that it is searched with care; the moves
   // skipped below are those that cannot be a second way to hold.
-  if (!PvNode && Search.drawInWindow.load(std::memory_order_relaxed) && depth >= LoneHoldingDepth &&
+  if (!PvNode && search.drawInWindow.load(std::memory_order_relaxed) && depth >= LoneHoldingDepth &&
       beta == 0 && ss->eval >= 0 && !(ourMaterial >= QueenAndRookMaterial && weHaveQueen) &&
       theirMaterial < ourMaterial && !ss->skipNullMove && !ss->threatFlag && found &&
       e.move != NoMove && e.value >= 0 && (e.bound & BOUND_LOWER)) {
     const Move holding = e.move;
     Depth rd = loneHoldingDepth(depth);
     if (isPawnMove(pos, holding) && pos.seeSign(holding) < 0) rd = depth - OnePly;
-    MoveSelector picker(pos, NoMove, ss->mateKiller, ss->killers);
+    MoveSelector picker(pos, th.history, NoMove, ss->mateKiller, ss->killers);
     CheckContext ci(pos);
     const PositionState* fourBack = stateBack(pos, 4);
     Move x;
@@ -369,7 +373,7 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
           continue;
       }
 
-      TT.prefetch(pos.keyAfter(x));
+      tt.prefetch(pos.keyAfter(x));
       const bool losing = pos.seeSign(x) < 0;
       ss->currentMove = x;
       PositionState st;
@@ -387,7 +391,7 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
   }
 
   // Step 16. Move-loop preparation
-  MoveSelector picker(pos, ttMove, ss->mateKiller, ss->killers);
+  MoveSelector picker(pos, th.history, ttMove, ss->mateKiller, ss->killers);
   CheckContext ci(pos);
   const bool singularNode = depth >= (PvNode ? SingularDepthPv : SingularDepthNonPv) && found &&
                             e.move != NoMove && !excludedMove && (e.bound & BOUND_LOWER) &&
@@ -405,11 +409,11 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
   Move x;
   // A stopped search leaves at once: its remaining moves would each be made
   // and counted only for their searches to return unused.
-  while (beta > -ValueInfinite && bestValue < beta && !isStopRequested() &&
+  while (beta > -ValueInfinite && bestValue < beta && !isStopRequested(search) &&
          (x = picker.selectNext()) != NoMove) {
     // Step 17.1. A cutoff at a split point above ends the loop
     if (cutoffAtSplitPoint(th)) break;
-    TT.prefetch(pos.keyAfter(x));  // as early as possible: the child probes it first
+    tt.prefetch(pos.keyAfter(x));  // as early as possible: the child probes it first
 
     // Step 17.2. An exclusion search leaves out the excluded move or piece
     // type, a piece going back to the square our last move left, and checks
@@ -450,8 +454,8 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
     }
 
     // Step 17.15. Split offer
-    if (depth >= minimumSplitDepth() && bestValue < beta && !excludedMove &&
-        availableThreadExists(th.id) && !isStopRequested() && !cutoffAtSplitPoint(th)) {
+    if (depth >= minimumSplitDepth(th.searcher->pool) && bestValue < beta && !excludedMove &&
+        availableThreadExists(th.searcher->pool, th.id) && !isStopRequested(search) && !cutoffAtSplitPoint(th)) {
       if (split(th, pos, ss, alpha, beta, bestValue, bestMove, depth, PvNode ? NoMove : threatMove,
                 moveCount, picker, PvNode))
         splitDone = true;
@@ -463,11 +467,11 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
   if (moveCount == 0) return excludedMove ? oldAlpha : inCheck ? matedIn(ply) : ValueDraw;
 
   // Step 20. An interrupted search stores nothing
-  if (isStopRequested() || cutoffAtSplitPoint(th)) return bestValue;
+  if (isStopRequested(search) || cutoffAtSplitPoint(th)) return bestValue;
 
   // Step 21. Store and learn. The cutoff move is the last listed quiet
   // move unless the moves after the split were searched by the split point.
-  storeAndLearn(pos, ss, key, bestValue, oldAlpha, beta, depth, bestMove, quiets,
+  storeAndLearn(th, pos, ss, key, bestValue, oldAlpha, beta, depth, bestMove, quiets,
                 splitDone ? quietCount : quietCount - 1);
 
   // Step 22

@@ -7,6 +7,7 @@
 #include "movegen/validity.h"
 #include "search/node_count.h"
 #include "search/plystate.h"
+#include "search/searcher.h"
 #include "search/tables.h"
 #include "search/tt.h"
 #include "search/tuning.h"
@@ -45,10 +46,10 @@ inline bool evalMatchesCheck(const TranspositionEntry& e, bool inCheck) {
 // here (a key collision or a half-written entry) discards the whole entry;
 // an entry whose cached evaluation does not fit the check status is dropped
 // but its move is kept.
-inline bool probeEntry(const Position& pos, Key key, bool inCheck, TranspositionEntry& e,
-                       Move& ttMove) {
+inline bool probeEntry(const TranspositionTable& tt, const Position& pos, Key key, bool inCheck,
+                       TranspositionEntry& e, Move& ttMove) {
   ttMove = NoMove;
-  bool found = TT.probe(key, e);
+  bool found = tt.probe(key, e);
   if (found && e.move != NoMove) {
     if (isPseudoLegal(pos, e.move))
       ttMove = e.move;
@@ -89,8 +90,8 @@ void evaluateNode(ThreadSlot& th, const Position& pos, PlyState* ss, Key key, bo
 // node found a threat), a mate value makes bestMove the mate killer, and a
 // quiet cutoff move becomes a killer and earns history, which the first
 // penalizedCount moves of quiets, searched before it, lose.
-void storeAndLearn(const Position& pos, PlyState* ss, Key key, Value bestValue, Value oldAlpha,
-                   Value beta, Depth depth, Move bestMove, const Move* quiets, int penalizedCount);
+void storeAndLearn(ThreadSlot& th, const Position& pos, PlyState* ss, Key key, Value bestValue,
+                   Value oldAlpha, Value beta, Depth depth, Move bestMove, const Move* quiets, int penalizedCount);
 
 // dest = first, then the child's line (none when null), then NoMove.
 void copyLine(Move* dest, Move first, const Move* childLine);

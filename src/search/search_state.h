@@ -1,9 +1,12 @@
-// Everything one search owns, from "go" to "bestmove", in one record. One
-// search runs at a time, so there is one record, Search. Only the main
-// thread writes it; the other search threads read the four shared values at
-// every node and nothing else. It keeps its contents between searches, and
-// every search sets it up afresh (beginSearchControl, startSearch,
-// iterativeDeepening).
+// Everything one search owns, from "go" to "bestmove", in one record; each
+// searcher has one, as it runs one search at a time. Who writes what: the
+// main thread (the one that called the search) writes all of it, directly
+// or from the listener's poll (stop, ponderhit); every search thread also
+// writes two fields, the stop flag (when the node limit is reached) and
+// the undrawn node count (each draw of a share of the limit); the other
+// threads read the shared values at every node and nothing else. It keeps
+// its contents between searches, and every search sets it up afresh
+// (beginSearchControl, startSearch, iterativeDeepening).
 #pragma once
 
 #include <atomic>
@@ -46,13 +49,11 @@ struct SearchState {
   int64_t nodeLimit = 0;  // 0 for none
   int64_t drawSize = 1;
 
-  // The main thread's poll of input and clock, counted at each of its nodes:
-  // a line of its own keeps the counting from evicting the values above
-  // from the other threads' caches.
+  // The main thread's poll of the caller and the clock, counted at each of
+  // its nodes: a line of its own keeps the counting from evicting the
+  // values above from the other threads' caches.
   alignas(64) int32_t nodesSincePoll = 0;
   int32_t nodesBetweenPolls = PollPeriod;  // or fewer (beginSearchControl)
-  int32_t lastInfoTime = 0;        // when the debug counters were last printed
-  bool quitRequest = false;        // "quit" or the end of input came during the search
   bool stopOnPonderhit = false;    // the search wanted to stop while pondering
   bool firstRootMove = false;      // the root searches its first move
   bool aspirationFailLow = false;  // a root search of this search failed low
@@ -69,5 +70,3 @@ struct SearchState {
   Move skillPonder = NoMove;
   std::ofstream searchLog;  // open during a search with "Use Search Log"
 };
-
-extern SearchState Search;

@@ -6,7 +6,7 @@
 #include "movegen/picker.h"
 #include "search/control.h"
 #include "search/move_step.h"
-#include "search/search_state.h"
+#include "search/searcher.h"
 #include "search/threads.h"
 #include "search/tt.h"
 
@@ -17,14 +17,15 @@ Value searchSplitPoint(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha,
                        Depth depth) {
   constexpr bool PvNode = Kind == PV;
   SplitPoint* sp = ss->splitPoint;
+  const SearchState& search = th.searcher->search;
 
   // Step 1. Setup: the master has done everything before the move loop
   ss->ply = (ss - 1)->ply + 1;
-  const Value stable = Search.stableScore.load(std::memory_order_relaxed);
+  const Value stable = search.stableScore.load(std::memory_order_relaxed);
   CheckContext ci(pos);
   Move childPv[PvNode ? MaxPly + 2 : 1];
   MoveLoopFrame frame(th, pos, ss, ci, depth, beta,
-                      Search.persistentScore.load(std::memory_order_relaxed));
+                      search.persistentScore.load(std::memory_order_relaxed));
   frame.threatMove = sp->threatMove;
   frame.childPv = PvNode ? childPv : nullptr;
   frame.sharedAlpha = &sp->alpha;
@@ -37,10 +38,10 @@ Value searchSplitPoint(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha,
     // Step 2.1-2.3. The next move, unless the search has stopped or a split
     // point above has been cut off
     const Move x = sp->picker->selectNext();
-    if (x == NoMove || cutoffAtSplitPoint(th) || isStopRequested()) break;
+    if (x == NoMove || cutoffAtSplitPoint(th) || isStopRequested(search)) break;
     const int moveCount = ++sp->moveCount;
     held.unlock();
-    TT.prefetch(pos.keyAfter(x));
+    th.searcher->tt.prefetch(pos.keyAfter(x));
     const bool isFirstMove = PvNode && moveCount == 1;
 
     // Step 2.4-2.6. Extend, prune (against the shared best value), make and

@@ -1,35 +1,29 @@
 #include "search/threads.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <string>
 
 #include "search/control.h"
+#include "search/searcher.h"
 #include "search/split_search.h"
-#include "shell/services.h"
+#include "system/clock.h"
 
 namespace {
-
-// Storage whose destructor never runs (see Pool).
-union PoolStorage {
-  PoolStorage() : pool() {}
-  ~PoolStorage() {}
-  ThreadPool pool;
-};
-PoolStorage storage;
 
 // How often the main thread, while it waits at a split point, looks at the
 // input and the clock: the nodes it would otherwise count do not happen.
 constexpr int WaitingPollMs = 1;
 
 void* workerMain(void* arg) {
-  idleLoop(static_cast<int>(reinterpret_cast<intptr_t>(arg)), nullptr);
+  idleLoop(*static_cast<ThreadSlot*>(arg), nullptr);
   return nullptr;
 }
 
-bool allSlavesGone(const SplitPoint* sp) {
-  const int active = activeThreadCount();
+bool allSlavesGone(const ThreadPool& pool, const SplitPoint* sp) {
+  const int active = activeThreadCount(pool);
   for (int j = 0; j < active; ++j)
     if (sp->slaves[j].load()) return false;
   return true;
@@ -58,76 +52,81 @@ void searchAtSplitPoint(ThreadSlot& thread, SplitPoint* sp) {
 
 }  // namespace
 
-ThreadPool& Pool = storage.pool;
-
-void readThreadOptions(const ThreadOptions& options) {
-  Pool.maxThreadsPerSplitPoint.store(clamped(options.maxThreadsPerSplitPoint, 1, MaxThreads),
+void readThreadOptions(ThreadPool& pool, const ThreadOptions& options) {
+  pool.maxThreadsPerSplitPoint.store(clamped(options.maxThreadsPerSplitPoint, 1, MaxThreads),
                                      std::memory_order_relaxed);
-  Pool.minimumSplitDepth.store(OnePly * options.minimumSplitDepth, std::memory_order_relaxed);
-  Pool.useSleepingThreads.store(options.useSleepingThreads, std::memory_order_relaxed);
-  Pool.activeThreads.store(clamped(options.threads, 1, MaxThreads), std::memory_order_relaxed);
+  pool.minimumSplitDepth.store(OnePly * options.minimumSplitDepth, std::memory_order_relaxed);
+  pool.useSleepingThreads.store(options.useSleepingThreads, std::memory_order_relaxed);
+  pool.activeThreads.store(clamped(options.threads, 1, MaxThreads), std::memory_order_relaxed);
 }
 
-void allocateThreadTables() {
-  const int active = activeThreadCount();
+void startActiveThreads(ThreadPool& pool) {
+  const int active = activeThreadCount(pool);
   // Tables once allocated are kept; asking again costs nothing.
-  for (int i = 0; i < active; ++i) Pool.threads[i].evalTables.allocate();
+  for (int i = 0; i < active; ++i) pool.threads[i].evalTables.allocate();
+
+  // The threads start side by side; waiting for each before creating the
+  // next would add up their start-up times.
+  const int first = pool.startedThreads;
+  for (int i = first; i < active; ++i) {
+    ThreadSlot& t = pool.threads[i];
+    t.state.store(Starting);
+    if (!startThread(t.handle, workerMain, &t)) {
+      std::printf("Failed to create thread number %d\n", i);
+      std::exit(1);
+    }
+    pool.startedThreads = i + 1;
+  }
+  for (int i = first; i < active; ++i)
+    while (pool.threads[i].state.load(std::memory_order_acquire) == Starting) spinPause();
 }
 
-void wakeThread(int i) {
-  ThreadSlot& t = Pool.threads[i];
+void wakeThread(ThreadPool& pool, int i) {
+  ThreadSlot& t = pool.threads[i];
   std::unique_lock<std::mutex> held(t.sleepLock);
   t.sleepEvent.signal(held);
 }
 
-void wakeSearchThreads(const ThreadOptions& options) {
-  readThreadOptions(options);
-  allocateThreadTables();
-  const int active = activeThreadCount();
-  for (int i = 0; i < active; ++i) wakeThread(i);
+void wakeSearchThreads(ThreadPool& pool, const ThreadOptions& options) {
+  readThreadOptions(pool, options);
+  startActiveThreads(pool);
+  const int active = activeThreadCount(pool);
+  for (int i = 0; i < active; ++i) wakeThread(pool, i);
 }
 
-void initThreads() {
-  Pool.shuttingDown.store(false);
-  Pool.activeThreads.store(1);
-  for (int i = 0; i < MaxThreads; ++i) Pool.threads[i].id = i;
-  Pool.threads[0].state.store(Busy);
-  allocateThreadTables();
-
-  // The threads start side by side; waiting for each before creating the
-  // next would add up their start-up times.
-  for (int i = 1; i < MaxThreads; ++i) {
-    ThreadSlot& t = Pool.threads[i];
-    t.state.store(Starting);
-    if (!startThread(t.handle, workerMain, reinterpret_cast<void*>(static_cast<intptr_t>(i)))) {
-      sendOutput("Failed to create thread number " + std::to_string(i) + "\n");
-      std::exit(1);
-    }
+void initThreads(ThreadPool& pool, Searcher& searcher) {
+  pool.shuttingDown.store(false);
+  pool.activeThreads.store(1);
+  for (int i = 0; i < MaxThreads; ++i) {
+    pool.threads[i].id = i;
+    pool.threads[i].searcher = &searcher;
   }
-  for (int i = 1; i < MaxThreads; ++i)
-    while (Pool.threads[i].state.load(std::memory_order_acquire) == Starting) spinPause();
+  pool.threads[0].state.store(Busy);
+  startActiveThreads(pool);
 }
 
-void shutdownThreads() {
-  Pool.shuttingDown.store(true);
-  for (int i = 1; i < MaxThreads; ++i) {
-    ThreadSlot& t = Pool.threads[i];
-    wakeThread(i);
+void shutdownThreads(ThreadPool& pool) {
+  pool.shuttingDown.store(true);
+  for (int i = 1; i < pool.startedThreads; ++i) {
+    ThreadSlot& t = pool.threads[i];
+    wakeThread(pool, i);
     while (t.state.load(std::memory_order_acquire) != Ended) spinPause();
     joinThread(t.handle);
   }
+  pool.startedThreads = 1;
 }
 
 bool split(ThreadSlot& mt, Position& pos, PlyState* ss, Value& alpha, Value beta, Value& bestValue,
            Move& bestMove, Depth depth, Move threatMove, int moveCount, MoveSelector& picker,
            bool pvNode) {
+  ThreadPool& pool = mt.searcher->pool;
   const int master = mt.id;
-  const int active = activeThreadCount();
+  const int active = activeThreadCount(pool);
 
   // Step 1. Under the pool's lock the availability is certain
-  std::unique_lock<SpinLock> poolLock(Pool.lock);
+  std::unique_lock<SpinLock> poolLock(pool.lock);
   const int used = mt.activeSplitPoints.load(std::memory_order_relaxed);
-  if (used == MaxActiveSplitPoints || !availableThreadExists(master)) return false;
+  if (used == MaxActiveSplitPoints || !availableThreadExists(pool, master)) return false;
 
   // Step 2. The split point
   SplitPoint& sp = mt.splitPoints[used];
@@ -152,26 +151,26 @@ bool split(ThreadSlot& mt, Position& pos, PlyState* ss, Value& alpha, Value beta
   // Step 3. Recruit
   int recruited[MaxThreads];
   int count = 0;
-  const int limit = Pool.maxThreadsPerSplitPoint.load(std::memory_order_relaxed);
+  const int limit = pool.maxThreadsPerSplitPoint.load(std::memory_order_relaxed);
   for (int j = 0; j < active && count + 1 < limit; ++j)
-    if (j != master && isAvailableTo(j, master)) {
-      Pool.threads[j].state.store(Reserved, std::memory_order_relaxed);
-      Pool.threads[j].splitPoint.store(&sp, std::memory_order_relaxed);
+    if (j != master && isAvailableTo(pool, j, master)) {
+      pool.threads[j].state.store(Reserved, std::memory_order_relaxed);
+      pool.threads[j].splitPoint.store(&sp, std::memory_order_relaxed);
       sp.slaves[j].store(true, std::memory_order_relaxed);
       recruited[count++] = j;
     }
   poolLock.unlock();
 
   // Step 4. Start them; the release publishes the split point
-  const bool sleeping = Pool.useSleepingThreads.load(std::memory_order_relaxed);
+  const bool sleeping = pool.useSleepingThreads.load(std::memory_order_relaxed);
   mt.state.store(Assigned, std::memory_order_relaxed);
   for (int k = 0; k < count; ++k) {
-    Pool.threads[recruited[k]].state.store(Assigned, std::memory_order_release);
-    if (sleeping) wakeThread(recruited[k]);
+    pool.threads[recruited[k]].state.store(Assigned, std::memory_order_release);
+    if (sleeping) wakeThread(pool, recruited[k]);
   }
 
   // Step 5. The master works in its own split point like a slave
-  idleLoop(master, &sp);
+  idleLoop(mt, &sp);
 
   // Step 6. Results
   poolLock.lock();
@@ -183,27 +182,29 @@ bool split(ThreadSlot& mt, Position& pos, PlyState* ss, Value& alpha, Value beta
   return true;
 }
 
-void idleLoop(int id, SplitPoint* waitSp) {
-  ThreadSlot& t = Pool.threads[id];
+void idleLoop(ThreadSlot& t, SplitPoint* waitSp) {
+  Searcher& searcher = *t.searcher;
+  ThreadPool& pool = searcher.pool;
+  const int id = t.id;
   int64_t lastPoll = id == 0 ? monotonicMs() : 0;
 
-  while (!Pool.shuttingDown.load(std::memory_order_acquire)) {
+  while (!pool.shuttingDown.load(std::memory_order_acquire)) {
     // Step 1. Sleep while this thread takes no part in the search, or while
     // it is idle and idle threads sleep
-    while (id >= activeThreadCount() || t.state.load(std::memory_order_acquire) == Starting ||
-           (Pool.useSleepingThreads.load(std::memory_order_relaxed) &&
+    while (id >= activeThreadCount(pool) || t.state.load(std::memory_order_acquire) == Starting ||
+           (pool.useSleepingThreads.load(std::memory_order_relaxed) &&
             t.state.load(std::memory_order_acquire) == Idle)) {
       if (t.state.load(std::memory_order_relaxed) == Starting)
         t.state.store(Idle, std::memory_order_release);
       std::unique_lock<std::mutex> held(t.sleepLock);
-      if ((waitSp && allSlavesGone(waitSp)) || Pool.shuttingDown.load(std::memory_order_acquire))
+      if ((waitSp && allSlavesGone(pool, waitSp)) || pool.shuttingDown.load(std::memory_order_acquire))
         break;
-      if (id >= activeThreadCount() || t.state.load(std::memory_order_acquire) == Idle) {
+      if (id >= activeThreadCount(pool) || t.state.load(std::memory_order_acquire) == Idle) {
         if (id == 0 && waitSp) {
           // The main thread keeps answering "stop" while it waits
           if (!t.sleepEvent.waitFor(held, WaitingPollMs)) {
             held.unlock();
-            pollSearch();
+            pollSearch(searcher);
             lastPoll = monotonicMs();
           }
         } else
@@ -222,14 +223,14 @@ void idleLoop(int id, SplitPoint* waitSp) {
       // test for it: either the master sees this thread gone or this thread
       // sees the master idle and wakes it, never neither.
       t.state.store(Idle);
-      if (Pool.useSleepingThreads.load(std::memory_order_relaxed) && id != master &&
-          Pool.threads[master].state.load() == Idle)
-        wakeThread(master);
+      if (pool.useSleepingThreads.load(std::memory_order_relaxed) && id != master &&
+          pool.threads[master].state.load() == Idle)
+        wakeThread(pool, master);
     }
 
     // Step 3. A master returns once every slave has left; taking the lock
     // once lets the last one finish its critical section first
-    if (waitSp && allSlavesGone(waitSp)) {
+    if (waitSp && allSlavesGone(pool, waitSp)) {
       waitSp->lock.lock();
       waitSp->lock.unlock();
       t.state.store(Busy, std::memory_order_relaxed);
@@ -239,7 +240,7 @@ void idleLoop(int id, SplitPoint* waitSp) {
     if (id == 0 && waitSp) {
       int64_t now = monotonicMs();
       if (now - lastPoll >= WaitingPollMs) {
-        pollSearch();
+        pollSearch(searcher);
         lastPoll = now;
       }
     }

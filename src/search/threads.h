@@ -1,7 +1,9 @@
-// The thread pool of the parallel search. Thread 0 is the main thread; 31
-// workers live from start-up to shutdown. A node deep enough may become a
-// split point: its remaining moves are then searched by the master and the
-// idle threads it recruits, each on its own copy of the position.
+// The thread pool of the parallel search, one per engine. Thread 0 is the
+// main thread (the one that calls the search); a worker starts the first
+// time a search asks for it and lives until the engine ends. A node deep
+// enough may become a split point: its remaining moves are then searched by
+// the master and the idle threads it recruits, each on its own copy of the
+// position.
 #pragma once
 
 #include <atomic>
@@ -10,10 +12,12 @@
 
 #include "board/position.h"
 #include "eval/eval_tables.h"
+#include "movegen/history.h"
 #include "search/platform.h"
 #include "search/plystate.h"
 
 class MoveSelector;
+struct Searcher;
 
 constexpr int MaxThreads = 32;
 constexpr int MaxActiveSplitPoints = 8;
@@ -66,8 +70,14 @@ struct alignas(64) ThreadSlot {
   alignas(64) std::atomic<uint64_t> nodes;
   std::atomic<uint64_t> nodeQuota;
   std::atomic<int32_t> deepestPly;
-  int id;  // its place in the pool; 0 is the main thread
+  int id;              // its place in the pool; 0 is the main thread
+  Searcher* searcher;  // the engine whose search this thread works for
+
+  // What this thread keeps while it searches: its evaluation state (caches
+  // and weights; a learned evaluation's per-thread accumulators belong here
+  // too) and the history of its quiet moves.
   EvalTables evalTables;
+  HistoryTable history;
 };
 
 struct ThreadPool {
@@ -81,12 +91,9 @@ struct ThreadPool {
   std::atomic<bool> useSleepingThreads;
   std::atomic<int32_t> activeThreads;  // "Threads" during a search, 1 between searches
   std::atomic<bool> shuttingDown;
+  int startedThreads = 1;  // the main thread and the workers started so far
   ThreadSlot threads[MaxThreads];
 };
-
-// Never destroyed: a worker may still sleep on its event when the process
-// ends through exit().
-extern ThreadPool& Pool;
 
 // The thread options; the defaults are those of the UCI options on a
 // machine with one processor.
@@ -99,33 +106,43 @@ struct ThreadOptions {
   bool operator==(const ThreadOptions&) const = default;
 };
 
-void initThreads();
-void shutdownThreads();
-void readThreadOptions(const ThreadOptions& options);
-void allocateThreadTables();
-void wakeThread(int i);
+// The slots' fixed fields, the main thread's tables; no worker starts yet.
+void initThreads(ThreadPool& pool, Searcher& searcher);
+// Ends and joins every worker started.
+void shutdownThreads(ThreadPool& pool);
+void readThreadOptions(ThreadPool& pool, const ThreadOptions& options);
+// Starts the workers up to activeThreads that have not run yet and
+// allocates the tables of every active thread.
+void startActiveThreads(ThreadPool& pool);
+void wakeThread(ThreadPool& pool, int i);
 
-// Search start: thread options read, tables allocated, threads woken.
-void wakeSearchThreads(const ThreadOptions& options);
+// Search start: thread options read, threads started and woken.
+void wakeSearchThreads(ThreadPool& pool, const ThreadOptions& options);
 // Search end: only the main thread stays active; the workers fall asleep.
-inline void parkSearchThreads() { Pool.activeThreads.store(1, std::memory_order_relaxed); }
+inline void parkSearchThreads(ThreadPool& pool) {
+  pool.activeThreads.store(1, std::memory_order_relaxed);
+}
 
-inline int activeThreadCount() { return Pool.activeThreads.load(std::memory_order_relaxed); }
-inline Depth minimumSplitDepth() { return Pool.minimumSplitDepth.load(std::memory_order_relaxed); }
+inline int activeThreadCount(const ThreadPool& pool) {
+  return pool.activeThreads.load(std::memory_order_relaxed);
+}
+inline Depth minimumSplitDepth(const ThreadPool& pool) {
+  return pool.minimumSplitDepth.load(std::memory_order_relaxed);
+}
 
 // Idle, and either without split points of its own or waiting at one in
 // which `master` works as a slave: helping there cannot deadlock.
-inline bool isAvailableTo(int i, int master) {
-  const ThreadSlot& t = Pool.threads[i];
+inline bool isAvailableTo(const ThreadPool& pool, int i, int master) {
+  const ThreadSlot& t = pool.threads[i];
   if (t.state.load(std::memory_order_relaxed) != Idle) return false;
   int n = t.activeSplitPoints.load(std::memory_order_relaxed);
   return n == 0 || t.splitPoints[n - 1].slaves[master].load(std::memory_order_relaxed);
 }
 
-inline bool availableThreadExists(int master) {
-  const int active = activeThreadCount();
+inline bool availableThreadExists(const ThreadPool& pool, int master) {
+  const int active = activeThreadCount(pool);
   for (int i = 0; i < active; ++i)
-    if (i != master && isAvailableTo(i, master)) return true;
+    if (i != master && isAvailableTo(pool, i, master)) return true;
   return false;
 }
 
@@ -145,4 +162,4 @@ bool split(ThreadSlot& master, Position& pos, PlyState* ss, Value& alpha, Value 
            MoveSelector& picker, bool pvNode);
 
 // The body of every worker (waitSp null) and of a master inside split.
-void idleLoop(int threadId, SplitPoint* waitSp);
+void idleLoop(ThreadSlot& thread, SplitPoint* waitSp);

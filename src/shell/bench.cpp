@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "search/node_count.h"
-#include "shell/options.h"
+#include "shell/engine.h"
 #include "shell/perft.h"
-#include "shell/services.h"
+#include "system/clock.h"
 
 namespace {
 
@@ -49,11 +49,21 @@ std::vector<std::string> readFenFile(const std::string& name) {
 }
 
 // Waits for one word (or the end of input) before the program ends.
-void waitForAnyKey() {
+void waitForAnyKey(LineInput& input) {
   std::cerr << "Press any key to exit" << std::endl;
   std::string line;
-  while (readInputLine(line))
+  while (input.readLine(line))
     if (line.find_first_not_of(" \t\f\v") != std::string::npos) break;
+}
+
+// Searches the engine's root with the given limits (zero means none), to
+// the limit: nothing is read during the search.
+void benchSearch(Engine& engine, int maxDepth, int moveTime, uint64_t maxNodes) {
+  GoLimits limits;
+  limits.maxDepth = maxDepth;
+  limits.moveTime = moveTime;
+  limits.maxNodes = maxNodes > uint64_t(INT_MAX) ? INT_MAX : static_cast<int32_t>(maxNodes);
+  engine.searchToLimit(limits, SearchMoves());
 }
 
 }  // namespace
@@ -70,9 +80,11 @@ void benchmark(int argc, char* argv[]) {
   std::string fenFile = argument(4, "default");
   std::string limitType = argument(5, "depth");
 
-  Options["Hash"].setValue(hash);
-  Options["Threads"].setValue(threads);
-  Options["OwnBook"].setValue("false");
+  Engine engine(LineInput(""));  // reads nothing: standard input is the report's
+  OptionTable& options = engine.options();
+  options["Hash"].setValue(hash);
+  options["Threads"].setValue(threads);
+  options["OwnBook"].setValue("false");
 
   int limit = parseIntLike(limitText);
   int maxDepth = 0, moveTime = 0;
@@ -87,16 +99,13 @@ void benchmark(int argc, char* argv[]) {
 
   if (fenFile != "default") fens = readFenFile(fenFile);
 
-  // A search started here must not end because standard input has ended.
-  setIgnoreEndOfInput(true);
-
   uint64_t total = 0;
   const int64_t start = monotonicMs();
   int count = static_cast<int>(fens.size());
   for (int i = 0; i < count; ++i) {
-    Position pos;
+    Position& pos = engine.root();
     bool ok = pos.setFromFen(fens[i], false);
-    if (!ok) sendOutput("Error in FEN string: " + fens[i] + "\n");
+    if (!ok) engine.send("Error in FEN string: " + fens[i] + "\n");
     std::cerr << "\nBench position: " << i + 1 << '/' << count << std::endl;
     // A rejected FEN leaves an empty board, which no code may search.
     if (!ok) continue;
@@ -107,8 +116,8 @@ void benchmark(int argc, char* argv[]) {
       std::cerr << "\nPerft " << limit << " nodes counted: " << n << std::endl;
       total += n;
     } else {
-      if (!benchSearch(pos, maxDepth, moveTime, maxNodes)) break;
-      total += searchedNodes();
+      benchSearch(engine, maxDepth, moveTime, maxNodes);
+      total += searchedNodes(engine.searcher().pool);
     }
   }
   const int elapsed = static_cast<int>(monotonicMs() - start);
@@ -121,8 +130,8 @@ void benchmark(int argc, char* argv[]) {
   // Testing frameworks read the node count and the speed from the last line.
   std::cerr << total << " nodes " << nps << " nps" << std::endl;
 
-  setIgnoreEndOfInput(false);
   // Only a person at a terminal may need the window kept open; a script or
   // a test worker must not wait for input that never comes.
-  if (inputIsTerminal()) waitForAnyKey();
+  LineInput input;
+  if (input.isTerminal()) waitForAnyKey(input);
 }

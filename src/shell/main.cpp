@@ -2,33 +2,42 @@
 #include <iostream>
 #include <string>
 
-#include "search/threads.h"
 #include "shell/bench.h"
+#include "shell/engine.h"
 #include "shell/services.h"
 #include "shell/startup.h"
-#include "shell/uci.h"
+
+namespace {
+
+// The program as it was called, without its directory.
+std::string programName(const char* argv0) {
+  const std::string path = argv0 && *argv0 ? argv0 : "kestrun";
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
   // Every line must reach the interface as soon as it is written. Standard
-  // input needs nothing here: only the input layer reads it, with read(2).
+  // input needs nothing here: only the engine's input reads it, with read(2).
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   std::cout.setf(std::ios::unitbuf);
 
   initProgramTables();
-  initThreads();
 
   if (argc > 1) {
     if (std::string(argv[1]) == "bench" && argc <= 7)
       benchmark(argc, argv);
     else
-      sendOutput(
-          "Usage: pelagor bench [hash size = 128] [threads = 1] [limit = 12] "
+      writeStandardOutput(
+          "Usage: " + programName(argv[0]) +
+          " bench [hash size = 128] [threads = 1] [limit = 12] "
           "[fen positions file = default] [limited by depth, time, nodes or perft = depth]\n");
   } else {
-    sendOutput(engineInfo() + " by " + EngineAuthor + "\n");
-    uciLoop();
+    writeStandardOutput(engineInfo() + " by " + EngineAuthor + "\n");
+    Engine engine;
+    engine.loop();
   }
-
-  shutdownThreads();
   return 0;
 }

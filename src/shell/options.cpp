@@ -5,9 +5,8 @@
 #include <climits>
 #include <cstdlib>
 
-#include "shell/services.h"
+#include "system/processors.h"
 
-OptionTable Options;
 
 int parseIntLike(const std::string& text) {
   // strtol on a 64-bit long saturates at the 64-bit bounds; narrowing must

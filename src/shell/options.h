@@ -49,8 +49,6 @@ class OptionTable {
   std::map<std::string, EngineOption, CaseInsensitiveLess> map_;
 };
 
-extern OptionTable Options;
-
 // Every value a search (and the "eval" command) works with, read from the
 // table by name here and nowhere else.
 SearchOptions readSearchOptions(const OptionTable& table);

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shell/services.h"
+#include "system/clock.h"
 
 int nodesPerSecond(uint64_t nodes, int elapsedMs) {
   // A 0 ms run would divide by zero; and converting a double beyond the
@@ -13,9 +13,9 @@ int nodesPerSecond(uint64_t nodes, int elapsedMs) {
   return static_cast<int>(rate);
 }
 
-void perftCommand(Position& root, std::istream& args) {
+std::string perftCommand(Position& root, std::istream& args) {
   int plies;
-  if (!(args >> plies)) return;
+  if (!(args >> plies)) return "";
   // Beyond a few hundred plies no count ever finishes; the clamp only keeps
   // the doubling from overflowing.
   if (plies > 1000) plies = 1000;
@@ -25,6 +25,6 @@ void perftCommand(Position& root, std::istream& args) {
   uint64_t n = perftCount(root, OnePly * plies);
   const int ms = static_cast<int>(monotonicMs() - start);
 
-  sendOutput("\nNodes " + std::to_string(n) + "\nTime (ms) " + std::to_string(ms) +
-             "\nNodes/second " + std::to_string(nodesPerSecond(n, ms)) + "\n");
+  return "\nNodes " + std::to_string(n) + "\nTime (ms) " + std::to_string(ms) +
+         "\nNodes/second " + std::to_string(nodesPerSecond(n, ms)) + "\n";
 }

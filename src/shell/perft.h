@@ -3,12 +3,14 @@
 
 #include <cstdint>
 #include <istream>
+#include <string>
 
 #include "board/position.h"
 #include "movegen/perft.h"
 
-// "perft <plies>": prints the count, the time and the speed.
-void perftCommand(Position& root, std::istream& args);
+// "perft <plies>": the count, the time and the speed, as printed; nothing
+// when the plies cannot be read.
+std::string perftCommand(Position& root, std::istream& args);
 
 // Nodes per second for a report; an elapsed time of 0 ms counts as 1 ms and
 // the result saturates at the 32-bit bounds.

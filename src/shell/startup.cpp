@@ -1,15 +1,18 @@
 #include "shell/startup.h"
 
-#include "board/bitboard.h"
-#include "board/zobrist.h"
+#include <mutex>
+
+#include "board/board_tables.h"
 #include "eval/kpk.h"
 #include "eval/piece_square.h"
 #include "search/tables.h"
 
 void initProgramTables() {
-  initBitboards();
-  initZobrist();
-  initPieceSquare();
-  initKpk();
-  initSearchTables();
+  static std::once_flag once;
+  std::call_once(once, [] {
+    initBoardTables();
+    initPieceSquare();
+    initKpk();
+    initSearchTables();
+  });
 }

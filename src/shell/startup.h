@@ -1,7 +1,9 @@
 // The program-wide tables every part reads, built once before anything else
-// runs: by the program itself, and by the fuzz targets that drive its parts.
+// runs: by the engine, the tests, the fuzz targets and tools, the
+// benchmarks and the match driver alike.
 #pragma once
 
-// In dependency order: bitboards, Zobrist keys and piece-square tables, the
-// KPK bitbase, the search tables.
+// In dependency order: the board's tables (bitboards, Zobrist keys), the
+// piece-square tables, the KPK bitbase, the search tables. Safe to call
+// again and from several threads: the first call builds.
 void initProgramTables();

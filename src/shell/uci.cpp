@@ -1,6 +1,5 @@
-#include "shell/uci.h"
+#include "shell/engine.h"
 
-#include <deque>
 #include <sstream>
 #include <string_view>
 
@@ -8,20 +7,11 @@
 #include "eval/trace.h"
 #include "eval/weights.h"
 #include "movegen/notation.h"
-#include "search/driver.h"
 #include "search/limits.h"
-#include "search/tt.h"
-#include "shell/options.h"
 #include "shell/perft.h"
 #include "shell/services.h"
 
 namespace {
-
-// The states of the moves the last "position" command played, one record a
-// ply however long the game: the repetition test and the search's look-backs
-// must reach the real earlier positions. A deque keeps every record in place
-// while it grows, as the chain of previous-state links requires.
-std::deque<PositionState> GameStates;
 
 // Coordinates of two squares and perhaps a promotion letter, as "e7e8q".
 bool looksLikeUciMove(const std::string& text) {
@@ -39,83 +29,76 @@ std::string hexText(Key k) {
   return out.str();
 }
 
-// A handler gets the tokens after the command word; false ends the loop.
-using CommandHandler = bool (*)(Position& root, std::istream& args);
+// A handler gets the engine and the tokens after the command word; false
+// ends the loop.
+using CommandHandler = bool (*)(Engine& engine, std::istream& args);
 
 struct Command {
   const char* name;
   CommandHandler run;
 };
 
-bool quit(Position&, std::istream&) { return false; }
+bool quit(Engine&, std::istream&) { return false; }
 
-bool go(Position& root, std::istream& args) {
-  GoLimits limits;
-  SearchMoves searchMoves;
-  parseGo(root, args, limits, searchMoves);
-  return searchWithOptions(root, limits, searchMoves);
-}
+bool go(Engine& engine, std::istream& args) { return engine.goCommand(args); }
 
-bool ucinewgame(Position& root, std::istream&) {
-  root.setFromFen(StartFEN, false);
+bool ucinewgame(Engine& engine, std::istream&) {
+  engine.root().setFromFen(StartFEN, false);
   return true;
 }
 
-// Interfaces send "isready" after their options and before the clock starts:
-// the transposition table gets its size here, outside any search's time.
-bool isready(Position&, std::istream&) {
-  TT.setSize(readSearchOptions(Options).hash);
-  sendOutput("readyok\n");
+bool isready(Engine& engine, std::istream&) { return engine.isreadyCommand(); }
+
+bool position(Engine& engine, std::istream& args) {
+  engine.positionCommand(args);
   return true;
 }
 
-bool position(Position& root, std::istream& args) {
-  positionCommand(root, args);
+bool setoption(Engine& engine, std::istream& args) {
+  engine.setoptionCommand(args);
   return true;
 }
 
-bool setoption(Position&, std::istream& args) {
-  setoptionCommand(args);
+bool perft(Engine& engine, std::istream& args) {
+  engine.send(perftCommand(engine.root(), args));
   return true;
 }
 
-bool perft(Position& root, std::istream& args) {
-  perftCommand(root, args);
+bool display(Engine& engine, std::istream&) {
+  engine.send(engine.root().diagram());
   return true;
 }
 
-bool display(Position& root, std::istream&) {
-  sendOutput(root.diagram());
+bool flip(Engine& engine, std::istream&) {
+  engine.root().flip();
   return true;
 }
 
-bool flip(Position& root, std::istream&) {
-  root.flip();
+bool key(Engine& engine, std::istream&) {
+  const Position& root = engine.root();
+  engine.send("key: " + hexText(root.key()) + "\nmaterial key: " + hexText(root.materialKey()) +
+              "\npawn key: " + hexText(root.pawnKey()) + "\n");
   return true;
 }
 
-bool key(Position& root, std::istream&) {
-  sendOutput("key: " + hexText(root.key()) + "\nmaterial key: " + hexText(root.materialKey()) +
-             "\npawn key: " + hexText(root.pawnKey()) + "\n");
+bool eval(Engine& engine, std::istream&) {
+  Position& root = engine.root();
+  const EvalWeights weights =
+      buildEvalWeights(readSearchOptions(engine.options()).eval, root.sideToMove());
+  engine.send(traceEvaluation(root, weights) + "\n");
   return true;
 }
 
-bool eval(Position& root, std::istream&) {
-  readEvaluationOptions(readSearchOptions(Options).eval, root.sideToMove());
-  sendOutput(traceEvaluation(root) + "\n");
+bool uci(Engine& engine, std::istream&) {
+  engine.send("id name " + engineInfo() + "\nid author " + EngineAuthor + "\n" +
+              engine.options().optionsText() + "\nuciok\n");
   return true;
 }
 
-bool uci(Position&, std::istream&) {
-  sendOutput("id name " + engineInfo() + "\nid author " + EngineAuthor + "\n" +
-             Options.optionsText() + "\nuciok\n");
-  return true;
-}
-
-// A search reads "stop" and "ponderhit" itself. Between searches they are
-// no errors: a search may just have ended, and some interfaces send "stop"
-// before every "go".
-bool ignore(Position&, std::istream&) { return true; }
+// A search answers "stop" and "ponderhit" while it runs. Between searches
+// they are no errors: a search may just have ended, and some interfaces
+// send "stop" before every "go".
+bool ignore(Engine&, std::istream&) { return true; }
 
 // Matched exactly and case-sensitively against the first word of a line.
 // A new command is a handler and one row here.
@@ -138,26 +121,34 @@ const Command Commands[] = {
 
 }  // namespace
 
-bool searchWithOptions(Position& root, const GoLimits& limits, const SearchMoves& searchMoves) {
-  SearchOptions options = readSearchOptions(Options);
-  const bool keepRunning = startSearch(root, limits, searchMoves, options);
-  if (!options.clearHash) Options["Clear Hash"].setValue("false");
-  return keepRunning;
+bool Engine::goCommand(std::istream& args) {
+  GoLimits limits;
+  SearchMoves searchMoves;
+  parseGo(root_, args, limits, searchMoves);
+  return search(limits, searchMoves);
 }
 
-void positionCommand(Position& root, std::istream& args) {
+// Interfaces send "isready" after their options and before the clock starts:
+// the transposition table gets its size here, outside any search's time.
+bool Engine::isreadyCommand() {
+  searcher_->tt.setSize(readSearchOptions(options_).hash);
+  send("readyok\n");
+  return true;
+}
+
+void Engine::positionCommand(std::istream& args) {
   std::string token;
   args >> token;
   if (token == "startpos") {
-    root.setFromFen(StartFEN, false);
+    root_.setFromFen(StartFEN, false);
     args >> token;  // "moves", or whatever stands in its place
   } else if (token == "fen") {
     std::string fen, problem;
     while (args >> token && token != "moves") fen += token + " ";
     // Moves after a rejected FEN would be played on the old position, whose
     // states are still in use.
-    if (!root.setFromFen(fen, Options["UCI_Chess960"].boolValue(), &problem)) {
-      sendOutput("Error in FEN string: " + fen + "\ninfo string Invalid FEN: " + problem + "\n");
+    if (!root_.setFromFen(fen, options_["UCI_Chess960"].boolValue(), &problem)) {
+      send("Error in FEN string: " + fen + "\ninfo string Invalid FEN: " + problem + "\n");
       return;
     }
   } else {
@@ -166,23 +157,23 @@ void positionCommand(Position& root, std::istream& args) {
 
   // The new position starts from its own set-up state, so the records of the
   // previous game are no longer linked and can go.
-  GameStates.clear();
+  gameStates_.clear();
   for (int number = 1; args >> token; ++number) {
-    Move m = moveFromUci(root, token);
+    Move m = moveFromUci(root_, token);
     if (m == NoMove) {
-      sendOutput("info string Move " + std::to_string(number) + " of the list, " + token +
-                 (looksLikeUciMove(token) ? ", is illegal" : ", is not a move") +
-                 "; it and the moves after it are ignored\n");
+      send("info string Move " + std::to_string(number) + " of the list, " + token +
+           (looksLikeUciMove(token) ? ", is illegal" : ", is not a move") +
+           "; it and the moves after it are ignored\n");
       break;
     }
-    CheckContext ci(root);
-    bool check = root.givesCheck(m, ci);
-    root.doMove(m, GameStates.emplace_back(), ci, check);
-    root.setStartPly(root.startPly() + 1);
+    CheckContext ci(root_);
+    bool check = root_.givesCheck(m, ci);
+    root_.doMove(m, gameStates_.emplace_back(), ci, check);
+    root_.setStartPly(root_.startPly() + 1);
   }
 }
 
-void setoptionCommand(std::istream& args) {
+void Engine::setoptionCommand(std::istream& args) {
   std::string token, name, value = "true";
   args >> token;  // "name"
   args >> name;
@@ -198,26 +189,18 @@ void setoptionCommand(std::istream& args) {
     value = token;
     while (args >> token) value += " " + token;
   }
-  if (EngineOption* option = Options.find(name))
+  if (EngineOption* option = options_.find(name))
     option->setValue(value);
   else
-    sendOutput("No such option: " + name + "\n");
+    send("No such option: " + name + "\n");
 }
 
-bool executeCommand(Position& root, const std::string& line) {
+bool Engine::execute(const std::string& line) {
   std::istringstream args(line);
   std::string word;
   args >> word;
   for (const Command& command : Commands)
-    if (word == command.name) return command.run(root, args);
-  sendOutput("Unknown command: " + line + "\n");
+    if (word == command.name) return command.run(*this, args);
+  send("Unknown command: " + line + "\n");
   return true;
-}
-
-void uciLoop() {
-  Position root;
-  root.setFromFen(StartFEN, false);
-  std::string line;
-  while (readInputLine(line))
-    if (!executeCommand(root, line)) break;
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "board/position.h"
+#include "board/zobrist.h"
 #include "test_tables.h"
 
 namespace {

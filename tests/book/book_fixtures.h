@@ -26,7 +26,7 @@ inline std::string dataPath(const std::string& name) {
 // A position set up from FEN, then the UCI moves played on it.
 struct PlayedPosition {
   explicit PlayedPosition(const std::string& moves, const std::string& fen = StartFen) {
-    initEngineTables();
+    initProgramTables();
     EXPECT_TRUE(pos.setFromFen(fen, false)) << fen;
     std::istringstream in(moves);
     std::string text;

@@ -8,12 +8,13 @@ using namespace booktest;
 
 class BookProbe : public testing::Test {
  protected:
-  void SetUp() override { initEngineTables(); }
+  void SetUp() override { initProgramTables(); }
   std::string probe(const Position& pos) {
-    Move m = probeOpeningBook(pos, options);
+    Move m = probeOpeningBook(book, pos, options);
     return m == NoMove ? "" : moveToUci(m, false);
   }
 
+  OpeningBook book;
   BookOptions options;
   TempDir dir;
   PlayedPosition start{""};

@@ -370,7 +370,7 @@ TEST(OpeningBookDeathTest, FileThatShrinksWhileOpen) {
   for (const Case& c : cases) {
     EXPECT_EXIT(
         {
-          initEngineTables();
+          initProgramTables();
           writeBook(path, entries);
           OpeningBook book(FixedSequence);
           book.openFile(path);

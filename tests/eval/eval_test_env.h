@@ -21,21 +21,25 @@ inline EvalOptions& testEvalOptions() {
   return options;
 }
 
-inline void initEvalTestEnv() {
-  static bool done = [] {
-    initEngineTables();
-    initKpk();
-    readEvaluationOptions(testEvalOptions(), White);
-    return true;
-  }();
-  (void)done;
-}
-
-// The evaluation caches of the tests' one thread.
+// The evaluation caches and weights of the tests' one thread.
 inline EvalTables& testEvalTables() {
   static EvalTables tables;
   tables.allocate();  // allocates on the first call only
   return tables;
+}
+
+// The weights the evaluation tests evaluate with, as a search would set them.
+inline void useTestWeights(const EvalOptions& options, Color us) {
+  testEvalTables().weights = buildEvalWeights(options, us);
+}
+
+inline void initEvalTestEnv() {
+  static bool done = [] {
+    initProgramTables();
+    useTestWeights(testEvalOptions(), White);
+    return true;
+  }();
+  (void)done;
 }
 
 // FEN lines of a file under tests/data.
@@ -49,7 +53,7 @@ inline std::vector<std::string> readFens(const std::string& name) {
 
 // Evaluation with the weights read for the side to move, as a search does.
 inline Value evalForSideToMove(const Position& pos) {
-  readEvaluationOptions(testEvalOptions(), pos.sideToMove());
+  useTestWeights(testEvalOptions(), pos.sideToMove());
   Value margin;
   return evaluate(pos, testEvalTables(), margin);
 }

@@ -36,12 +36,12 @@ class EvaluateTest : public ::testing::Test {
       ASSERT_TRUE(pos.setFromFen(fen, chess960)) << fen;
       Value margin, mirroredMargin;
       TraceSummary summary, mirroredSummary;
-      readEvaluationOptions(testEvalOptions(), pos.sideToMove());
+      useTestWeights(testEvalOptions(), pos.sideToMove());
       Value v = evaluate(pos, testEvalTables(), margin);
       ASSERT_EQ(evaluateTraced(pos, testEvalTables(), margin, summary), v);
-      Score total = TracedTerms[White][TraceTotal];
+      Score total = summary.terms[White][TraceTotal];
       pos.flip();
-      readEvaluationOptions(testEvalOptions(), pos.sideToMove());
+      useTestWeights(testEvalOptions(), pos.sideToMove());
       Value mirrored = evaluate(pos, testEvalTables(), mirroredMargin);
       ASSERT_EQ(evaluateTraced(pos, testEvalTables(), mirroredMargin, mirroredSummary), mirrored);
       EXPECT_EQ(margin, mirroredMargin) << fen;
@@ -51,7 +51,7 @@ class EvaluateTest : public ::testing::Test {
         EXPECT_EQ(v, mirrored) << fen;
         continue;
       }
-      EXPECT_EQ(scoreSub(0, total), TracedTerms[White][TraceTotal]) << fen;
+      EXPECT_EQ(scoreSub(0, total), mirroredSummary.terms[White][TraceTotal]) << fen;
       EXPECT_EQ(summary.phase, mirroredSummary.phase) << fen;
       EXPECT_EQ(summary.scale, mirroredSummary.scale) << fen;
       EXPECT_EQ(summary.margins[White], mirroredSummary.margins[Black]) << fen;
@@ -121,9 +121,9 @@ std::vector<std::string> randomPlacements(int count) {
 }
 
 TEST_F(EvaluateTest, StartPositionIsTheTempoBonusForEitherSide) {
-  readEvaluationOptions(testEvalOptions(), White);
+  useTestWeights(testEvalOptions(), White);
   EXPECT_EQ(eval("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"), 24);
-  readEvaluationOptions(testEvalOptions(), Black);
+  useTestWeights(testEvalOptions(), Black);
   EXPECT_EQ(eval("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"), 24);
 }
 
@@ -159,9 +159,9 @@ TEST_F(EvaluateTest, AnalyseModeMakesKingSafetyIndependentOfTheEngineSide) {
     Position pos;
     ASSERT_TRUE(pos.setFromFen(fen, false));
     Value m1, m2;
-    readEvaluationOptions(testEvalOptions(), White);
+    useTestWeights(testEvalOptions(), White);
     Value asWhite = evaluate(pos, testEvalTables(), m1);
-    readEvaluationOptions(testEvalOptions(), Black);
+    useTestWeights(testEvalOptions(), Black);
     EXPECT_EQ(asWhite, evaluate(pos, testEvalTables(), m2)) << fen;
   }
 }
@@ -175,14 +175,14 @@ TEST_F(EvaluateTest, CowardiceWeighsTheEnginesOwnKing) {
     ASSERT_TRUE(pos.setFromFen(fen, false));
     Value margin;
     testEvalOptions().cowardice = 100;
-    readEvaluationOptions(testEvalOptions(), pos.sideToMove());
+    useTestWeights(testEvalOptions(), pos.sideToMove());
     evaluate(pos, testEvalTables(), margin);
     if (margin > 0) ++attacked;
     testEvalOptions().cowardice = 0;
-    readEvaluationOptions(testEvalOptions(), pos.sideToMove());
+    useTestWeights(testEvalOptions(), pos.sideToMove());
     evaluate(pos, testEvalTables(), margin);
     EXPECT_EQ(margin, 0) << fen;
-    readEvaluationOptions(testEvalOptions(),
+    useTestWeights(testEvalOptions(),
                           pos.sideToMove() ^ 1);  // now "Aggressiveness" weighs it
     Value asOpponent;
     evaluate(pos, testEvalTables(), asOpponent);
@@ -192,7 +192,7 @@ TEST_F(EvaluateTest, CowardiceWeighsTheEnginesOwnKing) {
 }
 
 TEST_F(EvaluateTest, SpecialisedEndgameFunctionsDecideWithZeroMargin) {
-  readEvaluationOptions(testEvalOptions(), White);
+  useTestWeights(testEvalOptions(), White);
   Value margin = 99;
   // King, bishop and knight mate: a known win for the side with the pieces.
   Value v = eval("8/8/8/4k3/8/8/8/KBN5 w - - 0 1", &margin);
@@ -205,7 +205,7 @@ TEST_F(EvaluateTest, SpecialisedEndgameFunctionsDecideWithZeroMargin) {
 }
 
 TEST_F(EvaluateTest, EndgamePhaseRules) {
-  readEvaluationOptions(testEvalOptions(), White);
+  useTestWeights(testEvalOptions(), White);
   struct Case {
     const char* fen;
     Value expected;
@@ -240,7 +240,7 @@ TEST_F(EvaluateTest, TrappedPiecesLoseMobilityInTheEndgame) {
       // With the pawn on b6 undefended the bishop can take it.
       {"2k5/B7/1p6/8/8/8/7P/6K1 w - - 0 1", makeScore(3, -2)},
   };
-  readEvaluationOptions(testEvalOptions(), White);
+  useTestWeights(testEvalOptions(), White);
   for (const Case& c : cases) {
     Position pos;
     ASSERT_TRUE(pos.setFromFen(c.fen, false)) << c.fen;
@@ -248,7 +248,7 @@ TEST_F(EvaluateTest, TrappedPiecesLoseMobilityInTheEndgame) {
     TraceSummary summary;
     evaluateTraced(pos, testEvalTables(), margin, summary);
     ASSERT_TRUE(summary.complete) << c.fen;
-    EXPECT_EQ(TracedTerms[White][TraceMobility], weighted(c.mobility, EvalWeights[WeightMobility]))
+    EXPECT_EQ(summary.terms[White][TraceMobility], weighted(c.mobility, testEvalTables().weights.mobility))
         << c.fen;
   }
 }
@@ -266,7 +266,7 @@ TEST_F(EvaluateTest, OppositeColouredBishopsScaleTheEndgame) {
   for (const Case& c : cases) {
     Position pos;
     ASSERT_TRUE(pos.setFromFen(c.fen, false)) << c.fen;
-    readEvaluationOptions(testEvalOptions(), White);
+    useTestWeights(testEvalOptions(), White);
     Value margin;
     TraceSummary summary;
     evaluateTraced(pos, testEvalTables(), margin, summary);
@@ -288,11 +288,11 @@ TEST_F(EvaluateTest, RookShutInByItsKing) {
   for (const Case& c : cases) {
     Position pos;
     ASSERT_TRUE(pos.setFromFen(c.fen, false)) << c.fen;
-    readEvaluationOptions(testEvalOptions(), White);
+    useTestWeights(testEvalOptions(), White);
     Value margin;
     TraceSummary summary;
     evaluateTraced(pos, testEvalTables(), margin, summary);
-    EXPECT_EQ(TracedTerms[White][TraceRooks], c.rooks) << c.fen;
+    EXPECT_EQ(summary.terms[White][TraceRooks], c.rooks) << c.fen;
   }
 }
 
@@ -316,12 +316,12 @@ TEST_F(EvaluateTest, PassedPawnsAndPawnRaces) {
   for (const Case& c : cases) {
     Position pos;
     ASSERT_TRUE(pos.setFromFen(c.fen, false)) << c.fen;
-    readEvaluationOptions(testEvalOptions(), White);
+    useTestWeights(testEvalOptions(), White);
     Value margin;
     TraceSummary summary;
     evaluateTraced(pos, testEvalTables(), margin, summary);
     ASSERT_TRUE(summary.complete) << c.fen;
-    EXPECT_EQ(TracedTerms[White][c.term], c.expected) << c.fen;
+    EXPECT_EQ(summary.terms[White][c.term], c.expected) << c.fen;
   }
 }
 
@@ -339,11 +339,11 @@ TEST_F(EvaluateTest, CorneredBishopInChess960) {
   for (const Case& c : cases) {
     Position pos;
     ASSERT_TRUE(pos.setFromFen(c.fen, c.chess960)) << c.fen;
-    readEvaluationOptions(testEvalOptions(), White);
+    useTestWeights(testEvalOptions(), White);
     Value margin;
     TraceSummary summary;
     evaluateTraced(pos, testEvalTables(), margin, summary);
-    EXPECT_EQ(TracedTerms[White][TraceBishops], c.bishops) << c.fen;
+    EXPECT_EQ(summary.terms[White][TraceBishops], c.bishops) << c.fen;
   }
   // The same rule for Black in the h8 corner.
   Position pos;
@@ -351,11 +351,11 @@ TEST_F(EvaluateTest, CorneredBishopInChess960) {
   Value margin;
   TraceSummary summary;
   evaluateTraced(pos, testEvalTables(), margin, summary);
-  EXPECT_EQ(TracedTerms[Black][TraceBishops], makeScore(-200, -200));
+  EXPECT_EQ(summary.terms[Black][TraceBishops], makeScore(-200, -200));
 }
 
 TEST_F(EvaluateTest, LockedPawnChainsEndTheEvaluationEarly) {
-  readEvaluationOptions(testEvalOptions(), White);
+  useTestWeights(testEvalOptions(), White);
   struct Case {
     const char* fen;
     bool early;
@@ -382,7 +382,7 @@ TEST_F(EvaluateTest, TraceTotalsMatchTheEvaluation) {
   for (const std::string& fen : readFens("eval/symmetry.epd")) {
     Position pos;
     ASSERT_TRUE(pos.setFromFen(fen, false));
-    readEvaluationOptions(testEvalOptions(), pos.sideToMove());
+    useTestWeights(testEvalOptions(), pos.sideToMove());
     Value margin, tracedMargin;
     Value v = evaluate(pos, testEvalTables(), margin);
     TraceSummary summary;
@@ -395,26 +395,26 @@ TEST_F(EvaluateTest, TraceTotalsMatchTheEvaluation) {
     // separately weighted mobility and space rows.
     Score sum = 0;
     for (int t : {TraceMaterialPsq, TraceImbalance, TracePawns})
-      sum = scoreAdd(sum, TracedTerms[White][t]);
+      sum = scoreAdd(sum, summary.terms[White][t]);
     for (int t : {TraceKnights, TraceBishops, TraceRooks, TraceQueens, TraceKingSafety,
                   TraceThreats, TracePassedPawns})
-      sum = scoreAdd(sum, scoreSub(TracedTerms[White][t], TracedTerms[Black][t]));
-    Score total = TracedTerms[White][TraceTotal];
+      sum = scoreAdd(sum, scoreSub(summary.terms[White][t], summary.terms[Black][t]));
+    Score total = summary.terms[White][TraceTotal];
     Score rest = scoreSub(total, sum);
-    Score mob = scoreSub(TracedTerms[White][TraceMobility], TracedTerms[Black][TraceMobility]);
-    Score space = scoreSub(TracedTerms[White][TraceSpace], TracedTerms[Black][TraceSpace]);
+    Score mob = scoreSub(summary.terms[White][TraceMobility], summary.terms[Black][TraceMobility]);
+    Score space = scoreSub(summary.terms[White][TraceSpace], summary.terms[Black][TraceSpace]);
     bool race = !pos.nonPawnMaterial(White) || !pos.nonPawnMaterial(Black);
-    if (race) rest = scoreSub(rest, TracedTerms[White][TraceUnstoppable]);
+    if (race) rest = scoreSub(rest, summary.terms[White][TraceUnstoppable]);
     rest = scoreSub(rest, scoreAdd(mob, space));
-    EXPECT_EQ(egValue(TracedTerms[White][TraceSpace]), 0);
-    EXPECT_EQ(egValue(TracedTerms[Black][TraceSpace]), 0);
+    EXPECT_EQ(egValue(summary.terms[White][TraceSpace]), 0);
+    EXPECT_EQ(egValue(summary.terms[Black][TraceSpace]), 0);
     EXPECT_LE(std::abs(mgValue(rest)), 2) << fen;
     EXPECT_LE(std::abs(egValue(rest)), 2) << fen;
   }
 }
 
 TEST_F(EvaluateTest, ValuesStayOutOfTheMateRange) {
-  readEvaluationOptions(testEvalOptions(), White);
+  useTestWeights(testEvalOptions(), White);
   const char* fens[] = {
       "QQQQQQQQ/QQQQQQQQ/8/8/8/8/7k/K7 w - - 0 1",
       "QQQQQQQQ/QQ6/8/8/8/8/pppppp1k/K7 b - - 0 1",

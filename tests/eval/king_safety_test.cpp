@@ -16,7 +16,7 @@ class KingSafetyTest : public ::testing::Test {
   // Evaluates with the trace; returns the king rows and the shelters.
   void evaluateTracedFen(const std::string& fen, TraceSummary& summary, Score shelter[2]) {
     ASSERT_TRUE(pos.setFromFen(fen, false)) << fen;
-    readEvaluationOptions(testEvalOptions(), pos.sideToMove());
+    useTestWeights(testEvalOptions(), pos.sideToMove());
     Value margin;
     evaluateTraced(pos, testEvalTables(), margin, summary);
     PawnInfo* e = pawns.probe(pos);
@@ -37,7 +37,7 @@ TEST_F(KingSafetyTest, MarginIsTheMiddlegameHalfOfTheDanger) {
     evaluateTracedFen(fen, summary, shelter);
     if (!summary.complete) continue;
     for (Color c = White; c <= Black; ++c) {
-      Score danger = scoreSub(shelter[c], TracedTerms[c][TraceKingSafety]);
+      Score danger = scoreSub(shelter[c], summary.terms[c][TraceKingSafety]);
       EXPECT_EQ(egValue(danger), 0) << fen;
       EXPECT_EQ(summary.margins[c], mgValue(danger)) << fen;
       EXPECT_GE(mgValue(danger), 0) << fen;
@@ -51,8 +51,9 @@ TEST_F(KingSafetyTest, MarginIsTheMiddlegameHalfOfTheDanger) {
 // units = min(25, 2 * 5 / 2) + 3 * (1 + 0) + 0 - 160 / 32 = 3.
 TEST_F(KingSafetyTest, AttackUnitsOfTheWorkedExample) {
   ASSERT_TRUE(pos.setFromFen("6k1/8/8/8/8/7P/5PP1/6K1 w - - 0 1", false));
-  readEvaluationOptions(testEvalOptions(), White);
+  useTestWeights(testEvalOptions(), White);
   EvalScratch ei{};
+  ei.weights = &testEvalTables().weights;
   ei.pawns = pawns.probe(pos);
   ei.attacks[White][King] = StepAttacks[WhiteKing][G1];
   ei.attacks[White][Pawn] = ei.pawns->attackedSquares[White];
@@ -94,7 +95,7 @@ TEST_F(KingSafetyTest, NoQueenNoAttack) {
     Score shelter[2];
     evaluateTracedFen(fen, summary, shelter);
     ASSERT_TRUE(summary.complete) << fen;
-    EXPECT_EQ(TracedTerms[White][TraceKingSafety], shelter[White]) << fen;
+    EXPECT_EQ(summary.terms[White][TraceKingSafety], shelter[White]) << fen;
     EXPECT_EQ(summary.margins[White], 0) << fen;
   }
   // With a queen added to the attack the same king is in danger.
@@ -103,7 +104,7 @@ TEST_F(KingSafetyTest, NoQueenNoAttack) {
   evaluateTracedFen("6k1/5ppp/8/8/7q/5n1r/5PPP/4R1K1 w - - 0 1", summary, shelter);
   ASSERT_TRUE(summary.complete);
   EXPECT_GT(summary.margins[White], 0);
-  EXPECT_LT(mgValue(TracedTerms[White][TraceKingSafety]), mgValue(shelter[White]));
+  EXPECT_LT(mgValue(summary.terms[White][TraceKingSafety]), mgValue(shelter[White]));
 }
 
 }  // namespace

@@ -11,8 +11,8 @@ class TraceTest : public ::testing::Test {
   void SetUp() override { initEvalTestEnv(); }
   std::string trace(const std::string& fen) {
     EXPECT_TRUE(pos.setFromFen(fen, false)) << fen;
-    readEvaluationOptions(testEvalOptions(), pos.sideToMove());
-    return traceEvaluation(pos);
+    useTestWeights(testEvalOptions(), pos.sideToMove());
+    return traceEvaluation(pos, testEvalTables().weights);
   }
   Position pos;
 };

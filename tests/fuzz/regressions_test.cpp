@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/options.h"
-#include "shell/services.h"
+#include "shell/startup.h"
 #include "support/fen_check.h"
 #include "support/fuzz_engine.h"
 #include "support/game_check.h"
@@ -39,15 +38,7 @@ const uint8_t* bytesOf(const std::string& s) { return reinterpret_cast<const uin
 
 class FuzzRegressions : public ::testing::Test {
  protected:
-  void SetUp() override {
-    prepareEngine(false);
-    Options.reset();
-  }
-  void TearDown() override {
-    captureOutputForTesting(false);
-    setIgnoreEndOfInput(false);
-    Options.reset();
-  }
+  void SetUp() override { initProgramTables(); }
 };
 
 TEST_F(FuzzRegressions, Games) {

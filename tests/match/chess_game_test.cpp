@@ -39,7 +39,7 @@ void expectEnds(const std::vector<EndCase>& cases) {
 }  // namespace
 
 TEST(MatchRules, GameEndsByTheRules) {
-  initEngineTables();
+  initProgramTables();
   expectEnds({
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "f2f3 e7e5 g2g4 d8h4", GameEnd::Checkmate},
       {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "", GameEnd::Stalemate},
@@ -64,7 +64,7 @@ TEST(MatchRules, GameEndsByTheRules) {
 }
 
 TEST(MatchRules, ThreefoldRepetition) {
-  initEngineTables();
+  initProgramTables();
   const std::string start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
   const std::string shuffle = " g1f3 g8f6 f3g1 f6g8";
   expectEnds({
@@ -88,7 +88,7 @@ TEST(MatchRules, ThreefoldRepetition) {
 }
 
 TEST(MatchRules, PositionCommandAndMoveText) {
-  initEngineTables();
+  initProgramTables();
   ChessGame game;
   const std::string fen = "r3k2r/8/8/8/8/8/1p6/R3K2R b KQkq - 0 1";
   EXPECT_FALSE(game.start("not a fen"));

@@ -35,7 +35,7 @@ GameRecord playAgainstGood(const std::string& mode, const TimeControl& tc) {
 }  // namespace
 
 TEST(MatchGames, EachEngineFaultEndsTheGameAgainstTheEngine) {
-  initEngineTables();
+  initProgramTables();
   TimeControl moveTime;
   moveTime.moveTimeMs = 50;
   TimeControl clock = *parseTimeControl("0.1");
@@ -76,7 +76,7 @@ TEST(MatchGames, EachEngineFaultEndsTheGameAgainstTheEngine) {
 }
 
 TEST(MatchGames, TheEngineToMoveIsBlamedAndBothMovesAreSent) {
-  initEngineTables();
+  initProgramTables();
   EngineTimeouts timeouts;
   UciEngine white(fakeEngine("good", "white"), timeouts);
   UciEngine black(fakeEngine("good", "black"), timeouts);
@@ -102,7 +102,7 @@ TEST(MatchGames, TheEngineToMoveIsBlamedAndBothMovesAreSent) {
 }
 
 TEST(MatchGames, AnEngineThatCannotStartLosesItsGame) {
-  initEngineTables();
+  initProgramTables();
   EngineConfig missing;
   missing.name = "missing";
   missing.command = "/nonexistent/engine";
@@ -121,7 +121,7 @@ TEST(MatchGames, AnEngineThatCannotStartLosesItsGame) {
 }
 
 TEST(MatchGames, FixedNodeMovesHaveAWallTimeLimitAndLeaveTheClockAlone) {
-  initEngineTables();
+  initProgramTables();
   EngineTimeouts timeouts;
   timeouts.hangMarginMs = 100;
   GameSetup setup;

@@ -24,7 +24,7 @@ MatchSettings selfPlay(int games) {
 }
 
 MatchOutcome play(const MatchSettings& s, std::string& text) {
-  initEngineTables();
+  initProgramTables();
   std::vector<std::string> openings;
   std::string error;
   EXPECT_TRUE(readOpenings(s.openingsPath, openings, error)) << error;

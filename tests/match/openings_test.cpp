@@ -20,7 +20,7 @@ TEST(MatchOpenings, SequentialAndSeededOrders) {
 }
 
 TEST(MatchOpenings, FileIsCheckedLineByLine) {
-  initEngineTables();
+  initProgramTables();
   std::vector<std::string> fens;
   std::string error;
   ASSERT_TRUE(readOpenings(KESTRUN_MATCH_OPENINGS, fens, error)) << error;
@@ -66,7 +66,7 @@ TEST(MatchOpenings, EpdLinesGiveTheirPositionAndCounters) {
 
   // A perft suite as an openings file, less its positions without a move
   // (";D1 0"), once as its FEN lines and once cut to EPD's four fields.
-  initEngineTables();
+  initProgramTables();
   std::ifstream suite(KESTRUN_TEST_DATA "/random1000.epd");
   std::string fenFile, epdFile;
   size_t playable = 0;

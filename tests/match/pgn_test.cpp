@@ -35,7 +35,7 @@ TEST(MatchPgn, MoveComments) {
 }
 
 TEST(MatchPgn, CommentsFollowTheirMovesAndBlackIsNumberedAfterThem) {
-  initEngineTables();
+  initProgramTables();
   GameRecord r;
   r.setup.fen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
   r.moves = {"e2e4", "e7e5", "g1f3"};

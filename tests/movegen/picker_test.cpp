@@ -35,9 +35,9 @@ class PickerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     initBoardTables();
-    History.reset();
+    history.reset();
   }
-  void TearDown() override { History.reset(); }
+  HistoryTable history;
 };
 
 std::vector<Move> drain(MoveSelector& picker) {
@@ -68,7 +68,7 @@ TEST_F(PickerTest, MainPickerServesEveryLegalMoveOnceWhateverTheHints) {
       if (tt != NoMove && !isPseudoLegal(pos, tt)) continue;
       for (Move k : hints) {
         Move killers[2] = {k, hints.back()};
-        MoveSelector picker(pos, tt, k, killers);
+        MoveSelector picker(pos, history, tt, k, killers);
         std::vector<Move> served = drain(picker);
         EXPECT_EQ(std::multiset<Move>(served.begin(), served.end()), legal) << fen;
         if (tt != NoMove) {
@@ -86,9 +86,9 @@ TEST_F(PickerTest, NoLegalMoveGivesNoMoveAtOnce) {
     Position pos;
     ASSERT_TRUE(pos.setFromFen(fen, false));
     Move killers[2] = {NoMove, NoMove};
-    MoveSelector picker(pos, NoMove, NoMove, killers);
+    MoveSelector picker(pos, history, NoMove, NoMove, killers);
     EXPECT_EQ(picker.selectNext(), NoMove) << fen;
-    MoveSelector quiet(pos, NoMove, DepthQsChecks);
+    MoveSelector quiet(pos, history, NoMove, DepthQsChecks);
     EXPECT_EQ(quiet.selectNext(), NoMove) << fen;
   }
 }
@@ -100,7 +100,7 @@ TEST_F(PickerTest, QuiescencePickerOffersCapturesAndChecksOnlyOnTheFirstLevel) {
     std::multiset<Move> legal = legalMoves(pos);
     CheckContext ci(pos);
     for (Depth depth : {DepthZero, DepthQsChecks, DepthQsNoChecks, Depth(-6)}) {
-      MoveSelector picker(pos, NoMove, depth);
+      MoveSelector picker(pos, history, NoMove, depth);
       std::vector<Move> served = drain(picker);
       std::multiset<Move> servedSet(served.begin(), served.end());
       if (pos.inCheck()) {
@@ -124,9 +124,9 @@ TEST_F(PickerTest, QuietHashMoveIsDroppedBelowTheCheckingLevel) {
   Position pos;
   ASSERT_TRUE(pos.setFromFen(Positions[0], false));
   Move quiet = makeMove(E2, E4);
-  MoveSelector withChecks(pos, quiet, DepthQsChecks);
+  MoveSelector withChecks(pos, history, quiet, DepthQsChecks);
   EXPECT_EQ(withChecks.selectNext(), quiet);
-  MoveSelector withoutChecks(pos, quiet, DepthQsNoChecks);
+  MoveSelector withoutChecks(pos, history, quiet, DepthQsNoChecks);
   EXPECT_EQ(withoutChecks.selectNext(), NoMove);
 }
 
@@ -138,7 +138,7 @@ TEST_F(PickerTest, CaptureKillerIsServedWithTheCapturesNotAsKiller) {
   Move quiet = makeMove(A2, A3);
   ASSERT_TRUE(isPseudoLegal(pos, capture));
   Move killers[2] = {capture, quiet};
-  MoveSelector picker(pos, NoMove, NoMove, killers);
+  MoveSelector picker(pos, history, NoMove, NoMove, killers);
   std::vector<Move> served = drain(picker);
   EXPECT_EQ(std::count(served.begin(), served.end(), capture), 1);
   EXPECT_EQ(std::count(served.begin(), served.end(), quiet), 1);
@@ -158,7 +158,7 @@ TEST_F(PickerTest, HashMoveThatIsAlsoKillerAndCaptureComesOnce) {
   ASSERT_TRUE(pos.setFromFen(Positions[1], false));
   Move capture = makeMove(E2, A6);
   Move killers[2] = {capture, capture};
-  MoveSelector picker(pos, capture, capture, killers);
+  MoveSelector picker(pos, history, capture, capture, killers);
   std::vector<Move> served = drain(picker);
   EXPECT_EQ(served.front(), capture);
   EXPECT_EQ(std::count(served.begin(), served.end(), capture), 1);
@@ -175,10 +175,10 @@ TEST_F(PickerTest, QuietPartitionIsNotStable) {
   const int scores[4] = {0, 5, 0, 3};
   for (ScoredMove* p = quiets; p < last; ++p) {
     int i = static_cast<int>(p - quiets);
-    History.quietScores[pos.pieceOn(moveFrom(p->move))][moveTo(p->move)] = i < 4 ? scores[i] : -7;
+    history.quietScores[pos.pieceOn(moveFrom(p->move))][moveTo(p->move)] = i < 4 ? scores[i] : -7;
   }
   Move killers[2] = {NoMove, NoMove};
-  MoveSelector picker(pos, NoMove, NoMove, killers);
+  MoveSelector picker(pos, history, NoMove, NoMove, killers);
   std::vector<Move> served = drain(picker);
   ASSERT_GE(served.size(), 4u);
   EXPECT_EQ(served[0], quiets[1].move);
@@ -188,19 +188,19 @@ TEST_F(PickerTest, QuietPartitionIsNotStable) {
 }
 
 TEST_F(PickerTest, HistoryUpdatesStayBelowTheLimit) {
-  History.reward(WhiteKnight, F3, 16);
-  EXPECT_EQ(History.scoreOf(WhiteKnight, F3), 256);
-  History.quietScores[WhiteKnight][F3] = 1900;
-  History.reward(WhiteKnight, F3, 16);
-  EXPECT_EQ(History.scoreOf(WhiteKnight, F3), 1900);
-  History.quietScores[BlackBishop][C5] = -1990;
-  History.reward(BlackBishop, C5, 16);
-  EXPECT_EQ(History.scoreOf(BlackBishop, C5), -1734);
-  History.quietScores[BlackBishop][C5] = -1990;
-  History.penalize(BlackBishop, C5, 4);
-  EXPECT_EQ(History.scoreOf(BlackBishop, C5), -1990);
-  History.reset();
-  EXPECT_EQ(History.scoreOf(BlackBishop, C5), 0);
+  history.reward(WhiteKnight, F3, 16);
+  EXPECT_EQ(history.scoreOf(WhiteKnight, F3), 256);
+  history.quietScores[WhiteKnight][F3] = 1900;
+  history.reward(WhiteKnight, F3, 16);
+  EXPECT_EQ(history.scoreOf(WhiteKnight, F3), 1900);
+  history.quietScores[BlackBishop][C5] = -1990;
+  history.reward(BlackBishop, C5, 16);
+  EXPECT_EQ(history.scoreOf(BlackBishop, C5), -1734);
+  history.quietScores[BlackBishop][C5] = -1990;
+  history.penalize(BlackBishop, C5, 4);
+  EXPECT_EQ(history.scoreOf(BlackBishop, C5), -1990);
+  history.reset();
+  EXPECT_EQ(history.scoreOf(BlackBishop, C5), 0);
 }
 
 TEST_F(PickerTest, GainRecordsTheMoversGainOrDecays) {
@@ -209,13 +209,13 @@ TEST_F(PickerTest, GainRecordsTheMoversGainOrDecays) {
   Move m = makeMove(G1, F3);
   PositionState st;
   pos.doMove(m, st);
-  History.updateGain(pos, m, 30, -50);
-  EXPECT_EQ(History.gainOf(WhiteKnight, F3), 20);
-  History.updateGain(pos, m, 30, -40);  // a gain of 10 only decays the entry
-  EXPECT_EQ(History.gainOf(WhiteKnight, F3), 19);
-  History.updateGain(pos, m, ValueNone, -40);
-  History.updateGain(pos, NullMove, 30, -90);
-  EXPECT_EQ(History.gainOf(WhiteKnight, F3), 19);
+  history.updateGain(pos, m, 30, -50);
+  EXPECT_EQ(history.gainOf(WhiteKnight, F3), 20);
+  history.updateGain(pos, m, 30, -40);  // a gain of 10 only decays the entry
+  EXPECT_EQ(history.gainOf(WhiteKnight, F3), 19);
+  history.updateGain(pos, m, ValueNone, -40);
+  history.updateGain(pos, NullMove, 30, -90);
+  EXPECT_EQ(history.gainOf(WhiteKnight, F3), 19);
 }
 
 }  // namespace

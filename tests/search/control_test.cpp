@@ -1,31 +1,43 @@
-// Polling during a search: the poll period, the commands read, and that
-// nothing is read once a stop has been decided.
+// Search control: the poll period, the caller's poll and the stop flag.
+#include "search/control.h"
+
 #include <gtest/gtest.h>
 
-#include "search/control.h"
+#include <memory>
+
+#include "search/searcher.h"
 #include "search/time.h"
-#include "shell/services.h"
 #include "test_tables.h"
 
 namespace {
 
+// Counts the polls; stops the search at the given one.
+class CountingListener : public SearchListener {
+ public:
+  CountingListener(Searcher& searcher, int stopAt) : searcher_(searcher), stopAt_(stopAt) {}
+  void send(const std::string&) override {}
+  void poll() override {
+    if (++polls == stopAt_) searcher_.stop();
+  }
+  void waitForStop() override {}
+  int polls = 0;
+
+ private:
+  Searcher& searcher_;
+  int stopAt_;
+};
+
 class ControlTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    initEngineTables();
-    ASSERT_TRUE(pos.setFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", false));
-    captureOutputForTesting(true);
-    takeCapturedOutput();
-  }
-  void TearDown() override {
-    setInputForTesting("");
-    captureOutputForTesting(false);
+    initProgramTables();
+    searcher = std::make_unique<Searcher>();
   }
   void begin(GoLimits limits) {
-    beginSearchControl(limits);
-    Search.budget.startBudget(limits, 0, TimeOptions{});
+    beginSearchControl(searcher->search, limits);
+    searcher->search.budget.startBudget(limits, 0, TimeOptions{});
   }
-  Position pos;
+  std::unique_ptr<Searcher> searcher;
 };
 
 TEST_F(ControlTest, PollPeriod) {
@@ -37,84 +49,48 @@ TEST_F(ControlTest, PollPeriod) {
     GoLimits l;
     l.maxNodes = c.nodes;
     l.time = c.time;
-    beginSearchControl(l);
-    EXPECT_EQ(Search.nodesBetweenPolls, c.period) << c.nodes << " " << c.time;
+    beginSearchControl(searcher->search, l);
+    EXPECT_EQ(searcher->search.nodesBetweenPolls, c.period) << c.nodes << " " << c.time;
   }
 }
 
-TEST_F(ControlTest, IsreadyIsAnsweredAndTheSearchGoesOn) {
+// Once a stop is decided the caller is not asked again: what it would read
+// next belongs to its command loop.
+TEST_F(ControlTest, TheCallerIsPolledUntilItStopsTheSearch) {
   GoLimits l;
   l.infinite = true;
   begin(l);
-  setInputForTesting("isready\nponderhit\nstop\nposition startpos\n");
-  pollSearch();
-  EXPECT_EQ(takeCapturedOutput(), "readyok\n");
-  EXPECT_FALSE(isStopRequested());
-  pollSearch();  // ponderhit without a pending stop
-  EXPECT_FALSE(isStopRequested());
-  pollSearch();
-  EXPECT_TRUE(isStopRequested());
-  EXPECT_FALSE(Search.quitRequest);
-  pollSearch();  // the line after "stop" stays for the command loop
-  std::string line;
-  ASSERT_TRUE(readInputLine(line));
-  EXPECT_EQ(line, "position startpos");
+  CountingListener listener(*searcher, 2);
+  searcher->listener = &listener;
+  pollSearch(*searcher);
+  EXPECT_FALSE(isStopRequested(searcher->search));
+  pollSearch(*searcher);
+  EXPECT_TRUE(isStopRequested(searcher->search));
+  pollSearch(*searcher);
+  EXPECT_EQ(listener.polls, 2);
+  searcher->listener = &searcher->silent;
 }
 
-TEST_F(ControlTest, QuitOrEndOfInputStopsAndQuits) {
-  for (const char* input : {"quit\n", ""}) {
+TEST_F(ControlTest, PonderhitStopsOnlyWhenTheSearchWantedToStop) {
+  for (bool wanted : {false, true}) {
     GoLimits l;
-    l.infinite = true;
+    l.ponder = true;
+    l.time = 60000;
     begin(l);
-    setInputForTesting(input);
-    pollSearch();
-    EXPECT_TRUE(isStopRequested()) << input;
-    EXPECT_TRUE(Search.quitRequest) << input;
+    searcher->search.stopOnPonderhit = wanted;
+    searcher->ponderhit();
+    EXPECT_EQ(isStopRequested(searcher->search), wanted);
+    EXPECT_FALSE(searcher->search.limits.ponder);
   }
 }
 
-TEST_F(ControlTest, BenchmarkSearchesIgnoreInput) {
-  GoLimits l;
-  l.maxDepth = 5;
-  begin(l);
-  setIgnoreEndOfInput(true);
-  setInputForTesting("quit\n");
-  pollSearch();
-  setIgnoreEndOfInput(false);
-  EXPECT_FALSE(isStopRequested());
-  EXPECT_FALSE(Search.quitRequest);
-}
-
-TEST_F(ControlTest, PonderhitStopsWhenTheSearchWantedToStop) {
+TEST_F(ControlTest, StopEndsThePonderToo) {
   GoLimits l;
   l.ponder = true;
-  l.time = 60000;
   begin(l);
-  Search.stopOnPonderhit = true;
-  setInputForTesting("ponderhit\n");
-  pollSearch();
-  EXPECT_TRUE(isStopRequested());
-  EXPECT_FALSE(Search.limits.ponder);
-}
-
-TEST_F(ControlTest, WaitAfterSearch) {
-  struct Case {
-    const char* input;
-    bool quits;
-    const char* output;
-  } cases[] = {{"go\nisready\nstop\n", false, "readyok\n"},
-               {"ponderhit\n", false, ""},
-               {"d\nquit\n", true, ""},
-               {"isready\n", true, "readyok\n"}};
-  for (const Case& c : cases) {
-    GoLimits l;
-    l.infinite = true;
-    begin(l);
-    setInputForTesting(c.input);
-    waitAfterSearch();
-    EXPECT_EQ(Search.quitRequest, c.quits) << c.input;
-    EXPECT_EQ(takeCapturedOutput(), c.output) << c.input;
-  }
+  searcher->stop();
+  EXPECT_TRUE(isStopRequested(searcher->search));
+  EXPECT_FALSE(searcher->search.limits.ponder);
 }
 
 }  // namespace

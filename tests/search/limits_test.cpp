@@ -13,7 +13,7 @@ namespace {
 class GoParserTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    initEngineTables();
+    initProgramTables();
     ASSERT_TRUE(pos.setFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", false));
   }
   GoLimits parse(const std::string& line) {

@@ -2,6 +2,8 @@
 // entries it must not trust.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "eval/weights.h"
 #include "movegen/history.h"
 #include "movegen/validity.h"
@@ -11,36 +13,31 @@
 #include "search/search.h"
 #include "search/threads.h"
 #include "search/tt.h"
-#include "shell/services.h"
 #include "test_tables.h"
 
 namespace {
 
 class NodeSearchTest : public ::testing::Test {
  protected:
+  // A searcher of its own, whose polls read nothing (its listener is silent).
+  NodeSearchTest() : searcher((initProgramTables(), std::make_unique<Searcher>())) {}
   void SetUp() override {
-    initEngineTables();
-    initSearchTables();
-    thread.evalTables.allocate();
-    readEvaluationOptions(EvalOptions{}, White);
-    TT.setSize(4);
-    TT.clear();
-    TT.newSearch();
-    History.reset();
+    tt.setSize(4);
+    tt.newSearch();
     GoLimits limits;
     limits.maxDepth = 99;
-    beginSearchControl(limits);
-    beginNodeCount(0, 1);
-    setIgnoreEndOfInput(true);  // no input is read by the polls
+    beginSearchControl(searcher->search, limits);
+    beginNodeCount(*searcher, 0, 1);
     for (PlyState& s : records) s = PlyState{};
     ss = records + 2;
     (ss - 1)->eval = ValueNone;
     (ss + 0)->pv = line;
   }
-  void TearDown() override { setIgnoreEndOfInput(false); }
   void setUp(const char* fen) { ASSERT_TRUE(pos.setFromFen(fen, false)) << fen; }
 
-  ThreadSlot& thread = Pool.threads[0];
+  std::unique_ptr<Searcher> searcher;
+  ThreadSlot& thread = searcher->pool.threads[0];
+  TranspositionTable& tt = searcher->tt;
   Position pos;
   PlyState records[SearchStackSize];
   PlyState* ss = nullptr;
@@ -59,7 +56,7 @@ TEST_F(NodeSearchTest, BeyondTheLastPlyTheValueIsADraw) {
 
 TEST_F(NodeSearchTest, DrawByRuleComesBeforeTheTable) {
   setUp("8/8/4k3/8/8/3NK3/8/8 w - - 0 1");  // a lone knight cannot win
-  TT.store(pos.key(), 900, BOUND_EXACT, 100, NoMove, 0, 0);
+  tt.store(pos.key(), 900, BOUND_EXACT, 100, NoMove, 0, 0);
   EXPECT_EQ(searchNode<NonPV>(thread, pos, ss, 799, 800, 6), 0);
   EXPECT_EQ(searchNode<PV>(thread, pos, ss, -800, 950, 6), 0);
 }
@@ -68,12 +65,12 @@ TEST_F(NodeSearchTest, TrustedEntryCutsOffAndMakesItsMoveAKiller) {
   setUp(Middlegame);
   Move quiet = makeMove(F1, C4);
   ASSERT_TRUE(isPseudoLegal(pos, quiet));
-  TT.store(pos.key(), 777, BOUND_LOWER, 100, quiet, 20, 0);
+  tt.store(pos.key(), 777, BOUND_LOWER, 100, quiet, 20, 0);
   EXPECT_EQ(searchNode<NonPV>(thread, pos, ss, 699, 700, 6), 777);
   EXPECT_EQ(ss->currentMove, quiet);
   EXPECT_EQ(ss->killers[0], quiet);
   // Not for a PV node: it needs an exact entry strictly inside the window.
-  TT.store(pos.key(), 777, BOUND_EXACT, 100, quiet, 20, 0);
+  tt.store(pos.key(), 777, BOUND_EXACT, 100, quiet, 20, 0);
   EXPECT_EQ(searchNode<PV>(thread, pos, ss, -1000, 1000, 2), 777);
   Value v = searchNode<PV>(thread, pos, ss, 777, 1000, 2);
   EXPECT_NE(v, 777);
@@ -83,7 +80,7 @@ TEST_F(NodeSearchTest, EntryWithAnImpossibleMoveIsIgnored) {
   setUp(Middlegame);
   Move impossible = makeMove(A1, H8);
   ASSERT_FALSE(isPseudoLegal(pos, impossible));
-  TT.store(pos.key(), 5000, BOUND_LOWER, 100, impossible, 4000, 0);
+  tt.store(pos.key(), 5000, BOUND_LOWER, 100, impossible, 4000, 0);
   Value v = searchNode<NonPV>(thread, pos, ss, 99, 100, 4);
   EXPECT_LT(v, 1000);
   EXPECT_NE(ss->eval, 4000);  // the cached evaluation was not taken either
@@ -104,7 +101,7 @@ TEST_F(NodeSearchTest, QuiescenceStandPatStoresOnlyTheEvaluation) {
   Value v = quiescence<NonPV>(thread, pos, ss, -5001, -5000, DepthZero);
   EXPECT_EQ(v, ss->eval);
   TranspositionEntry e;
-  ASSERT_TRUE(TT.probe(pos.key(), e));
+  ASSERT_TRUE(tt.probe(pos.key(), e));
   EXPECT_EQ(e.bound, BOUND_NONE);
   EXPECT_EQ(e.depth, DepthNone);
   EXPECT_EQ(e.value, ValueNone);
@@ -123,10 +120,10 @@ TEST_F(NodeSearchTest, QuiescenceEntryDepths) {
                {"rnbqkbnr/ppppp1pp/8/5p1Q/4P3/8/PPPP1PPP/RNB1KBNR b KQkq - 1 2", -8, DepthQsChecks}};
   for (const Case& c : cases) {
     setUp(c.fen);
-    TT.clear();
+    tt.clear();
     quiescence<NonPV>(thread, pos, ss, 29999, 30000, c.depth);
     TranspositionEntry e;
-    ASSERT_TRUE(TT.probe(pos.key(), e)) << c.fen;
+    ASSERT_TRUE(tt.probe(pos.key(), e)) << c.fen;
     EXPECT_EQ(e.depth, c.stored) << c.fen << " " << c.depth;
     EXPECT_EQ(e.bound, BOUND_UPPER);
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,38 +13,28 @@
 #include "search/driver.h"
 #include "search/tables.h"
 #include "search/tt.h"
-#include "shell/options.h"
-#include "shell/services.h"
-#include "shell/uci.h"
+#include "shell/engine.h"
 #include "test_tables.h"
 
 namespace {
 
 class PlayTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    initEngineTables();
-    initSearchTables();
-    Options.reset();
-    Options["OwnBook"].setValue("false");
-    Options["Hash"].setValue("16");
-    Options["Threads"].setValue("1");
-    captureOutputForTesting(true);
-    takeCapturedOutput();
-    // Searches here are limited by depth; the empty test input must not end them.
-    setInputForTesting("");
-    setIgnoreEndOfInput(true);
-    root.setFromFen(StartFEN, false);
-  }
-  void TearDown() override {
-    setIgnoreEndOfInput(false);
-    captureOutputForTesting(false);
-    Options.reset();
+  // Searches here are limited by depth; the test input stays open and
+  // silent, so that it does not end them.
+  PlayTest()
+      : engine((initProgramTables(), std::make_unique<Engine>(LineInput("", true), 0))),
+        root(engine->root()),
+        options(engine->options()) {
+    options["OwnBook"].setValue("false");
+    options["Hash"].setValue("16");
+    options["Threads"].setValue("1");
+    engine->captureOutput(true);
   }
   std::vector<std::string> run(const std::string& line) {
-    executeCommand(root, line);
+    engine->execute(line);
     std::vector<std::string> lines;
-    std::istringstream in(takeCapturedOutput());
+    std::istringstream in(engine->takeOutput());
     for (std::string l; std::getline(in, l);) lines.push_back(l);
     return lines;
   }
@@ -58,7 +49,9 @@ class PlayTest : public ::testing::Test {
       if (l.rfind("bestmove ", 0) == 0) return l.substr(9, l.find(' ', 9) - 9);
     return "";
   }
-  Position root;
+  std::unique_ptr<Engine> engine;
+  Position& root;
+  OptionTable& options;
 };
 
 TEST_F(PlayTest, ForcedMatesAreFound) {
@@ -166,7 +159,7 @@ TEST_F(PlayTest, NodeLimitedSearchIsRepeatable) {
   auto nodes = [&] {
     // A fresh position: making and unmaking moves reorders the piece lists,
     // and with them the move generation order.
-    TT.clear();
+    engine->searcher().tt.clear();
     run("position startpos");
     std::vector<std::string> out = run("go nodes 20000");
     std::string info = out[out.size() - 2];
@@ -182,17 +175,17 @@ TEST_F(PlayTest, ClearHashEmptiesTheTableOnceAtTheNextSearch) {
   const Key marker = 0x123456789ABCDEF0ULL;
   auto markerKept = [&] {
     TranspositionEntry e;
-    return TT.probe(marker, e) && e.value == 4321;
+    return engine->searcher().tt.probe(marker, e) && e.value == 4321;
   };
   run("isready");
-  TT.store(marker, 4321, BOUND_EXACT, 100, NoMove, 0, 0);
+  engine->searcher().tt.store(marker, 4321, BOUND_EXACT, 100, NoMove, 0, 0);
   run("go depth 1");
   EXPECT_TRUE(markerKept());
   run("setoption name Clear Hash");
   run("go depth 1");
   EXPECT_FALSE(markerKept());
-  EXPECT_EQ(Options["Clear Hash"].textValue(), "false");
-  TT.store(marker, 4321, BOUND_EXACT, 100, NoMove, 0, 0);
+  EXPECT_EQ(options["Clear Hash"].textValue(), "false");
+  engine->searcher().tt.store(marker, 4321, BOUND_EXACT, 100, NoMove, 0, 0);
   run("go depth 1");
   EXPECT_TRUE(markerKept());
 }
@@ -207,19 +200,21 @@ TEST(SearchOutput, ScoreTexts) {
 }
 
 TEST(SearchOutput, BoundsInInfoLines) {
+  initProgramTables();
+  Searcher searcher;
   RootMoveInfo rm;
   rm.pv[0] = makeMove(E2, E4);
   rm.pv[1] = NoMove;
   rm.score = 40;
-  std::string exact = infoLine(rm, 7, 10, 50, 0);
+  std::string exact = infoLine(searcher, rm, 7, 10, 50, 0);
   EXPECT_EQ(exact.rfind("info depth 7 seldepth ", 0), 0u) << exact;
   EXPECT_NE(exact.find(" multipv 1 score cp 20 nodes "), std::string::npos) << exact;
   EXPECT_NE(exact.find(" hashfull "), std::string::npos) << exact;
   EXPECT_EQ(exact.substr(exact.size() - 9), " pv e2e4 ");
-  EXPECT_NE(infoLine(rm, 7, 10, 40, 1).find("multipv 2 score cp 20 lowerbound nodes"),
+  EXPECT_NE(infoLine(searcher, rm, 7, 10, 40, 1).find("multipv 2 score cp 20 lowerbound nodes"),
             std::string::npos);
   rm.score = -ValueInfinite;
-  EXPECT_NE(infoLine(rm, 7, 10, 40, 0).find(" upperbound nodes"), std::string::npos);
+  EXPECT_NE(infoLine(searcher, rm, 7, 10, 40, 0).find(" upperbound nodes"), std::string::npos);
 }
 
 }  // namespace

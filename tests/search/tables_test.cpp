@@ -10,8 +10,7 @@ namespace {
 class SearchTablesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    initEngineTables();
-    initSearchTables();
+    initProgramTables();
   }
 };
 

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -19,9 +20,7 @@
 #include "search/node_count.h"
 #include "search/tables.h"
 #include "shell/engine_process.h"
-#include "shell/options.h"
-#include "shell/services.h"
-#include "shell/uci.h"
+#include "shell/engine.h"
 #include "test_tables.h"
 
 namespace {
@@ -47,129 +46,113 @@ std::vector<MateCase> readMates() {
   return cases;
 }
 
-// Every slot of the pool as a test found it, put back when it ends.
+// A pool of its own, four threads marked busy; none of its workers runs.
 class ThreadsPoolRules : public ::testing::Test {
  protected:
+  ThreadsPoolRules() : searcher((initProgramTables(), std::make_unique<Searcher>())) {}
   void SetUp() override {
-    savedActive = Pool.activeThreads.load();
+    pool.activeThreads.store(4);
     for (int i = 0; i < 4; ++i) {
-      saved[i].state = Pool.threads[i].state.load();
-      saved[i].used = Pool.threads[i].activeSplitPoints.load();
-      saved[i].head = Pool.threads[i].splitPoint.load();
-    }
-    Pool.activeThreads.store(4);
-    for (int i = 0; i < 4; ++i) {
-      Pool.threads[i].state.store(Busy);
-      Pool.threads[i].activeSplitPoints.store(0);
-      Pool.threads[i].splitPoint.store(nullptr);
+      pool.threads[i].state.store(Busy);
+      pool.threads[i].activeSplitPoints.store(0);
+      pool.threads[i].splitPoint.store(nullptr);
     }
   }
-  void TearDown() override {
-    for (int i = 0; i < 4; ++i) {
-      Pool.threads[i].state.store(saved[i].state);
-      Pool.threads[i].activeSplitPoints.store(saved[i].used);
-      Pool.threads[i].splitPoint.store(saved[i].head);
-    }
-    Pool.activeThreads.store(savedActive);
-  }
-  struct Slot {
-    int state, used;
-    SplitPoint* head;
-  } saved[4];
-  int savedActive;
+  void TearDown() override { pool.activeThreads.store(1); }
+
+  std::unique_ptr<Searcher> searcher;
+  ThreadPool& pool = searcher->pool;
 };
 
 TEST_F(ThreadsPoolRules, WhoMayBeRecruited) {
   // Thread 1 is idle and waits at its own split point, where thread 2 (but
   // not thread 3) works as a slave.
-  SplitPoint& own = Pool.threads[1].splitPoints[0];
+  SplitPoint& own = pool.threads[1].splitPoints[0];
   for (auto& s : own.slaves) s.store(false);
   own.slaves[2].store(true);
-  Pool.threads[1].state.store(Idle);
-  Pool.threads[1].activeSplitPoints.store(1);
+  pool.threads[1].state.store(Idle);
+  pool.threads[1].activeSplitPoints.store(1);
 
-  EXPECT_TRUE(isAvailableTo(1, 2));   // its own slave may use the waiting master
-  EXPECT_FALSE(isAvailableTo(1, 3));  // a stranger may not
-  EXPECT_TRUE(availableThreadExists(2));
-  EXPECT_FALSE(availableThreadExists(3));
+  EXPECT_TRUE(isAvailableTo(pool, 1, 2));   // its own slave may use the waiting master
+  EXPECT_FALSE(isAvailableTo(pool, 1, 3));  // a stranger may not
+  EXPECT_TRUE(availableThreadExists(pool, 2));
+  EXPECT_FALSE(availableThreadExists(pool, 3));
 
   // Without split points of its own an idle thread helps anyone; a busy or
   // reserved one nobody.
-  Pool.threads[1].activeSplitPoints.store(0);
-  EXPECT_TRUE(isAvailableTo(1, 3));
+  pool.threads[1].activeSplitPoints.store(0);
+  EXPECT_TRUE(isAvailableTo(pool, 1, 3));
   for (int state : {Busy, Reserved, Assigned}) {
-    Pool.threads[1].state.store(state);
-    EXPECT_FALSE(isAvailableTo(1, 3)) << state;
+    pool.threads[1].state.store(state);
+    EXPECT_FALSE(isAvailableTo(pool, 1, 3)) << state;
   }
 
   // A thread outside the active count is never asked.
-  Pool.threads[1].state.store(Idle);
-  Pool.activeThreads.store(1);
-  EXPECT_FALSE(availableThreadExists(0));
+  pool.threads[1].state.store(Idle);
+  pool.activeThreads.store(1);
+  EXPECT_FALSE(availableThreadExists(pool, 0));
 }
 
 TEST_F(ThreadsPoolRules, CutoffAnywhereInTheChainStopsTheThread) {
-  SplitPoint& outer = Pool.threads[1].splitPoints[0];
-  SplitPoint& inner = Pool.threads[2].splitPoints[0];
+  SplitPoint& outer = pool.threads[1].splitPoints[0];
+  SplitPoint& inner = pool.threads[2].splitPoints[0];
   outer.parent = nullptr;
   inner.parent = &outer;
   outer.cutoff.store(false);
   inner.cutoff.store(false);
-  Pool.threads[3].splitPoint.store(&inner);
+  pool.threads[3].splitPoint.store(&inner);
 
-  EXPECT_FALSE(cutoffAtSplitPoint(Pool.threads[0]));  // no split point at all
-  EXPECT_FALSE(cutoffAtSplitPoint(Pool.threads[3]));
+  EXPECT_FALSE(cutoffAtSplitPoint(pool.threads[0]));  // no split point at all
+  EXPECT_FALSE(cutoffAtSplitPoint(pool.threads[3]));
   outer.cutoff.store(true);
-  EXPECT_TRUE(cutoffAtSplitPoint(Pool.threads[3]));
+  EXPECT_TRUE(cutoffAtSplitPoint(pool.threads[3]));
   outer.cutoff.store(false);
   inner.cutoff.store(true);
-  EXPECT_TRUE(cutoffAtSplitPoint(Pool.threads[3]));
+  EXPECT_TRUE(cutoffAtSplitPoint(pool.threads[3]));
   inner.cutoff.store(false);
 }
 
 TEST_F(ThreadsPoolRules, NoNinthSplitPointForOneMaster) {
-  Pool.threads[1].state.store(Idle);
-  Pool.threads[0].activeSplitPoints.store(MaxActiveSplitPoints);
-  initEngineTables();
+  pool.threads[1].state.store(Idle);
+  pool.threads[0].activeSplitPoints.store(MaxActiveSplitPoints);
   Position pos;
   ASSERT_TRUE(pos.setFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", false));
   PlyState stack[SearchStackSize] = {};
   Move killers[2] = {NoMove, NoMove};
-  MoveSelector picker(pos, NoMove, NoMove, killers);
+  MoveSelector picker(pos, pool.threads[0].history, NoMove, NoMove, killers);
   Value alpha = -100, bestValue = -200;
   Move bestMove = NoMove;
-  EXPECT_FALSE(split(Pool.threads[0], pos, stack + RootStackIndex, alpha, 100, bestValue, bestMove,
+  EXPECT_FALSE(split(pool.threads[0], pos, stack + RootStackIndex, alpha, 100, bestValue, bestMove,
                      20, NoMove, 1, picker, true));
   EXPECT_EQ(alpha, -100);
   EXPECT_EQ(bestValue, -200);
-  EXPECT_EQ(Pool.threads[0].activeSplitPoints.load(), MaxActiveSplitPoints);
+  EXPECT_EQ(pool.threads[0].activeSplitPoints.load(), MaxActiveSplitPoints);
 }
 
-// The real pool in this process, started once for the suite.
+// A real engine in this process, made once for the suite; its input stays
+// open and silent, so that every search runs to its limit.
 class ThreadsInProcess : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    initEngineTables();
-    initSearchTables();
-    initThreads();
+    initProgramTables();
+    engine = new Engine(LineInput("", true), 0);
+    engine->captureOutput(true);
   }
   static void TearDownTestSuite() {
-    shutdownThreads();
-    for (int i = 1; i < MaxThreads; ++i) EXPECT_EQ(Pool.threads[i].state.load(), Ended) << i;
+    ThreadPool& pool = engine->searcher().pool;
+    const int started = pool.startedThreads;
+    EXPECT_GT(started, 1);
+    shutdownThreads(pool);
+    for (int i = 1; i < started; ++i) EXPECT_EQ(pool.threads[i].state.load(), Ended) << i;
+    delete engine;
   }
   void SetUp() override {
-    captureOutputForTesting(true);
-    takeCapturedOutput();
-    setIgnoreEndOfInput(true);  // no input here must not end the search
-    Options.reset();
-    Options["OwnBook"].setValue("false");
-    Options["Minimum Split Depth"].setValue("4");
+    engine->options().reset();
+    engine->options()["OwnBook"].setValue("false");
+    engine->options()["Minimum Split Depth"].setValue("4");
   }
-  void TearDown() override {
-    setIgnoreEndOfInput(false);
-    captureOutputForTesting(false);
-    Options.reset();
-  }
+  static ThreadPool& pool() { return engine->searcher().pool; }
+  static inline Engine* engine = nullptr;
   // The last scored info line and the bestmove line of one search.
   std::pair<std::string, std::string> search(const std::string& fen, int depth,
                                              uint64_t* nodes = nullptr) {
@@ -179,12 +162,11 @@ class ThreadsInProcess : public ::testing::Test {
   }
   std::pair<std::string, std::string> search(const std::string& fen, const GoLimits& limits,
                                              uint64_t* nodes = nullptr) {
-    Position pos;
-    EXPECT_TRUE(pos.setFromFen(fen, false));
+    EXPECT_TRUE(engine->root().setFromFen(fen, false));
     SearchMoves searchMoves;
-    EXPECT_TRUE(searchWithOptions(pos, limits, searchMoves));
-    if (nodes) *nodes = searchedNodes();
-    std::string out = takeCapturedOutput(), info, best;
+    EXPECT_TRUE(engine->search(limits, searchMoves));
+    if (nodes) *nodes = searchedNodes(pool());
+    std::string out = engine->takeOutput(), info, best;
     size_t at = 0;
     for (size_t end; (end = out.find('\n', at)) != std::string::npos; at = end + 1) {
       std::string line = out.substr(at, end - at);
@@ -199,7 +181,7 @@ class ThreadsInProcess : public ::testing::Test {
     for (int spins = 0; spins < 100000000; ++spins) {
       bool all = true;
       for (int i = 1; i < MaxThreads; ++i)
-        if (Pool.threads[i].state.load() != Idle) all = false;
+        if (i < pool().startedThreads && pool().threads[i].state.load() != Idle) all = false;
       if (all) return true;
       spinPause();
     }
@@ -212,14 +194,14 @@ TEST_F(ThreadsInProcess, MatesInThreeKeepTheirDistanceOnManyThreads) {
   ASSERT_GE(mates.size(), 6u);
   for (const char* threads : {"4", "8"})
     for (const char* sleeping : {"false", "true"}) {
-      Options["Threads"].setValue(threads);
-      Options["Use Sleeping Threads"].setValue(sleeping);
+      engine->options()["Threads"].setValue(threads);
+      engine->options()["Use Sleeping Threads"].setValue(sleeping);
       for (const MateCase& m : mates) {
         auto [info, best] = search(m.fen, 8);
         SCOPED_TRACE(std::string(threads) + " threads, sleeping " + sleeping + ": " + m.fen);
         EXPECT_NE(info.find(" score mate 3 "), std::string::npos) << info;
         EXPECT_EQ(best.substr(0, 13), "bestmove " + m.bestMove) << best;
-        EXPECT_EQ(activeThreadCount(), 1);
+        EXPECT_EQ(activeThreadCount(pool()), 1);
         EXPECT_TRUE(workersSettle());
       }
     }
@@ -229,12 +211,12 @@ TEST_F(ThreadsInProcess, MiddlegameOnTwoFourAndEightThreads) {
   // A middlegame deep enough for many splits; the node count printed last
   // and the position's count agree, and both include the helpers' work.
   const std::string fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
-  Options["Threads"].setValue("1");
+  engine->options()["Threads"].setValue("1");
   uint64_t single = 0;
   search(fen, 9, &single);
   for (const char* threads : {"4", "8", "2"}) {
-    Options["Threads"].setValue(threads);
-    Options["Clear Hash"].setValue("true");
+    engine->options()["Threads"].setValue(threads);
+    engine->options()["Clear Hash"].setValue("true");
     uint64_t nodes = 0;
     auto [info, best] = search(fen, 9, &nodes);
     SCOPED_TRACE(threads);
@@ -252,13 +234,13 @@ TEST_F(ThreadsInProcess, NodeLimitSharedByManyThreads) {
   const std::string fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
   for (const char* threads : {"4", "8"})
     for (int32_t limit : {30000, 400000}) {
-      Options["Threads"].setValue(threads);
+      engine->options()["Threads"].setValue(threads);
       GoLimits limits;
       limits.maxNodes = limit;
       search(fen, limits);
       SCOPED_TRACE(std::string(threads) + " threads, limit " + std::to_string(limit));
-      EXPECT_GE(searchedNodes(), uint64_t(limit));
-      EXPECT_LE(searchedNodes(), uint64_t(limit) + 400);
+      EXPECT_GE(searchedNodes(pool()), uint64_t(limit));
+      EXPECT_LE(searchedNodes(pool()), uint64_t(limit) + 400);
       EXPECT_TRUE(workersSettle());
     }
 }
@@ -316,15 +298,19 @@ TEST(ThreadsEngine, StopQuitAndThreadChangesInTheMiddleOfSearches) {
 // Sanitizers reserve far more address space than the limit below allows.
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 TEST(ThreadsEngine, AThreadThatCannotBeCreatedEndsTheProgram) {
-  // Too little address space for 31 thread stacks.
-  std::string command = std::string("ulimit -v 200000 && exec ") + KESTRUN_BINARY + " </dev/null";
+  // Too little address space for 31 thread stacks, which a search on 32
+  // threads starts.
+  const std::string command = std::string("ulimit -v 200000 && exec ") + KESTRUN_BINARY +
+                              " <<'END'\nsetoption name Threads value 32\ngo depth 1\nEND\n";
   FILE* pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string out;
   char buffer[256];
   while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
   int status = pclose(pipe);
-  EXPECT_TRUE(std::regex_match(out, std::regex("Failed to create thread number [0-9]+\n"))) << out;
+  EXPECT_TRUE(std::regex_match(
+      out, std::regex("Kestrun [^\n]*\nFailed to create thread number [0-9]+\n")))
+      << out;
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
 }

@@ -15,7 +15,7 @@ namespace {
 
 const char* const Banner = "Kestrun 14 based on Pelagor 2.1.1 64bit by Tamberlo";
 const char* const Usage =
-    "Usage: pelagor bench [hash size = 128] [threads = 1] [limit = 12] "
+    "Usage: kestrun bench [hash size = 128] [threads = 1] [limit = 12] "
     "[fen positions file = default] [limited by depth, time, nodes or perft = depth]";
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -56,7 +56,7 @@ TEST(Conversation, UciReply) {
   EXPECT_EQ(reply[1], "id author Tamberlo");
   EXPECT_EQ(reply[2], "");
   // Same machine, same defaults as this process's own table.
-  std::vector<std::string> options = linesOf(Options.optionsText().substr(1));
+  std::vector<std::string> options = linesOf(OptionTable().optionsText().substr(1));
   for (int i = 0; i < 28; ++i) EXPECT_EQ(reply[3 + i], options[i]);
   EXPECT_EQ(reply[31], "uciok");
 }

@@ -132,14 +132,14 @@ TEST_F(SetOptionTest, AcceptsAndRejectsValues) {
       {"setoption name Minimum Thinking Time value 5001", "Minimum Thinking Time", "20"},
   };
   for (const Case& c : cases) {
-    Options.reset();
-    std::string before = Options[c.option].currentValue;
+    options.reset();
+    std::string before = options[c.option].currentValue;
     EXPECT_EQ(run(c.command), "") << c.command;
-    EXPECT_EQ(Options[c.option].currentValue, c.stored ? c.stored : before) << c.command;
+    EXPECT_EQ(options[c.option].currentValue, c.stored ? c.stored : before) << c.command;
   }
-  Options.reset();
+  options.reset();
   run("setoption name Skill Level value x");
-  EXPECT_EQ(Options["Skill Level"].intValue(), 0);
+  EXPECT_EQ(options["Skill Level"].intValue(), 0);
 }
 
 TEST_F(SetOptionTest, UnknownNamesAreReported) {
@@ -154,7 +154,7 @@ TEST_F(SetOptionTest, UnknownNamesAreReported) {
       {"setoption name", "No such option: \n"},
   };
   for (const Case& c : cases) EXPECT_EQ(run(c.command), c.reply) << c.command;
-  EXPECT_EQ(Options["Hash"].currentValue, "32");
+  EXPECT_EQ(options["Hash"].currentValue, "32");
 }
 
 // Every option reaches its typed field, so a name changed in the table but

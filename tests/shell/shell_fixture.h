@@ -1,36 +1,34 @@
-// Common set-up of the shell tests: board tables, default options, output
-// captured into a string.
+// Common set-up of the shell tests: an engine of the test's own with
+// default options, no input and its output captured into a string.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include "shell/options.h"
-#include "shell/services.h"
-#include "shell/uci.h"
-#include "test_tables.h"
+#include <memory>
+
+#include "shell/engine.h"
+#include "shell/startup.h"
 
 class ShellTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    initEngineTables();
-    Options.reset();
-    captureOutputForTesting(true);
-    setInputForTesting("");
-    root.setFromFen(StartFEN, false);
+  ShellTest() : engine(makeEngine()), root(engine->root()), options(engine->options()) {
+    engine->captureOutput(true);
   }
-  void TearDown() override {
-    captureOutputForTesting(false);
-    Options.reset();
+  static std::unique_ptr<Engine> makeEngine() {
+    initProgramTables();
+    return std::make_unique<Engine>(LineInput(""), 0);
   }
   // Runs one command line and returns what it printed.
   std::string run(const std::string& line) {
-    executeCommand(root, line);
-    return takeCapturedOutput();
+    engine->execute(line);
+    return engine->takeOutput();
   }
   std::string fenAfter(const std::string& line) {
     run(line);
     return root.toFen();
   }
 
-  Position root;
+  std::unique_ptr<Engine> engine;
+  Position& root;
+  OptionTable& options;
 };

@@ -42,28 +42,28 @@ TEST_F(UciCommandTest, RepliesOfSimpleCommands) {
 TEST_F(UciCommandTest, IsreadySizesTheTranspositionTable) {
   run("setoption name Hash value 4");
   EXPECT_EQ(run("isready"), "readyok\n");
-  EXPECT_EQ(TT.clusterCount(), 65536u);
+  EXPECT_EQ(engine->searcher().tt.clusterCount(), 65536u);
   const Key key = 0x123456789abcdef0ULL;
-  TT.store(key, 17, BOUND_EXACT, 4, makeMove(E2, E4), 0, 0);
+  engine->searcher().tt.store(key, 17, BOUND_EXACT, 4, makeMove(E2, E4), 0, 0);
   run("isready");
   TranspositionEntry e;
-  EXPECT_TRUE(TT.probe(key, e));
+  EXPECT_TRUE(engine->searcher().tt.probe(key, e));
   run("setoption name Hash value 8");
   run("isready");
-  EXPECT_EQ(TT.clusterCount(), 131072u);
-  EXPECT_FALSE(TT.probe(key, e));
+  EXPECT_EQ(engine->searcher().tt.clusterCount(), 131072u);
+  EXPECT_FALSE(engine->searcher().tt.probe(key, e));
 }
 
 TEST_F(UciCommandTest, QuitEndsTheLoop) {
-  EXPECT_FALSE(executeCommand(root, "quit"));
-  EXPECT_FALSE(executeCommand(root, "quit now"));
-  EXPECT_TRUE(executeCommand(root, "quitter"));
-  EXPECT_TRUE(executeCommand(root, "isready"));
+  EXPECT_FALSE(engine->execute("quit"));
+  EXPECT_FALSE(engine->execute("quit now"));
+  EXPECT_TRUE(engine->execute("quitter"));
+  EXPECT_TRUE(engine->execute("isready"));
 }
 
 TEST_F(UciCommandTest, UciReplyListsIdentityAndOptions) {
   EXPECT_EQ(run("uci"), "id name Kestrun 14 based on Pelagor 2.1.1 64bit\nid author Tamberlo\n" +
-                            Options.optionsText() + "\nuciok\n");
+                            options.optionsText() + "\nuciok\n");
 }
 
 TEST_F(UciCommandTest, KeyIsPrintedInHexadecimal) {
