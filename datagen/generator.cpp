@@ -62,21 +62,25 @@ GeneratorSummary generate(const GeneratorSettings& settings, const std::function
     for (int failedStarts = 0;;) {
       int number = nextGame++;
       if (number >= settings.games) break;
+      if (!engine.running()) {
+        if (auto f = engine.start()) {
+          std::lock_guard<std::mutex> lock(mutex);
+          ++summary.failures;
+          print("game " + std::to_string(number + 1) + " not played: " + f->report());
+          if (++failedStarts < MaxFailedStarts) continue;
+          summary.startError = true;
+          break;
+        }
+      }
+      failedStarts = 0;
       GameStart start = drawStart(settings.starts, settings.seed, static_cast<uint64_t>(number));
-      bool wasRunning = engine.running();
       SelfPlayGame game = playSelfPlayGame(engine, start, settings.rules);
       std::lock_guard<std::mutex> lock(mutex);
       if (game.failure) {
         ++summary.failures;
         print("game " + std::to_string(number + 1) + " thrown away: " + game.failure->report());
-        failedStarts = !wasRunning && game.failure->kind == FailureKind::Start ? failedStarts + 1 : 0;
-        if (failedStarts >= MaxFailedStarts) {
-          summary.startError = true;
-          break;
-        }
         continue;
       }
-      failedStarts = 0;
       if (!writer.write(game.records)) {
         if (!summary.writeError) print("cannot write " + settings.outPath + "\n");
         summary.writeError = true;

@@ -24,8 +24,8 @@ struct GameStart {
   std::vector<Move> randomPlies;  // played from `fen`; no game ends among them
 };
 
-// The first four fields of each FEN or EPD line ("0 1" added for the
-// clocks); empty lines and lines starting with '#' are skipped. False, with
+// The positions of FEN or EPD lines: the first four fields, and the clocks
+// of a FEN ("0 1" when there are none); empty lines and lines starting with '#' are skipped. False, with
 // `error` set, when the file cannot be read, holds a position the board
 // code refuses or one without a legal move, or holds none.
 bool readStartLines(const std::string& path, std::vector<std::string>& fens, std::string& error);

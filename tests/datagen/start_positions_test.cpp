@@ -1,0 +1,80 @@
+// Where self-play games start: from the seed, the openings and the rules
+// of random plies.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "datagen/start_positions.h"
+#include "match/chess_game.h"
+#include "movegen/notation.h"
+#include "test_tables.h"
+
+namespace {
+
+std::string startText(const GameStart& s) {
+  std::string text = s.fen;
+  for (Move m : s.randomPlies) text += " " + std::to_string(m);
+  return text;
+}
+
+}  // namespace
+
+TEST(SelfPlayStarts, OpeningLinesAreReadAsFenOrEpd) {
+  initBoardTables();
+  std::vector<std::string> fens;
+  std::string error;
+  ASSERT_TRUE(readStartLines(KESTRUN_TEST_DATA "/datagen/openings.epd", fens, error)) << error;
+  std::vector<std::string> expected = {
+      "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2",
+      "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 0 1",
+      "rnbqkb1r/pppppppp/5n2/8/3P4/8/PPP1PPPP/RNBQKBNR w KQkq - 1 2"};
+  EXPECT_EQ(fens, expected);
+  for (const char* bad : {"/bad_openings.fen", "/no_such_file.fen"}) {
+    std::vector<std::string> untouched = {"x"};
+    EXPECT_FALSE(readStartLines(std::string(KESTRUN_TEST_DATA "/datagen") + bad, untouched, error)) << bad;
+    EXPECT_EQ(untouched, std::vector<std::string>{"x"});
+    EXPECT_NE(error.find(bad + 1), std::string::npos) << error;
+  }
+}
+
+TEST(SelfPlayStarts, TheSeedGivesTheStartsAndTheRulesTheirPlies) {
+  initProgramTables();
+  std::vector<std::string> openings;
+  std::string error;
+  ASSERT_TRUE(readStartLines(KESTRUN_MATCH_OPENINGS, openings, error)) << error;
+  struct Case {
+    double startShare;
+    bool fromStart, fromOpenings;
+  } cases[] = {{0, false, true}, {1, true, false}, {0.5, true, true}};
+  for (const Case& c : cases) {
+    StartRules rules;
+    rules.openings = openings;
+    rules.startPositionShare = c.startShare;
+    std::set<std::string> seen;
+    bool sawStart = false, sawOpening = false;
+    for (uint64_t game = 0; game < 40; ++game) {
+      GameStart s = drawStart(rules, 7, game);
+      EXPECT_EQ(startText(s), startText(drawStart(rules, 7, game)));
+      seen.insert(startText(s));
+      bool fromStart = s.fen == StartPositionFen;
+      (fromStart ? sawStart : sawOpening) = true;
+      int plies = static_cast<int>(s.randomPlies.size());
+      int least = fromStart ? rules.startPositionPlies : rules.openingPliesMin;
+      int most = fromStart ? rules.startPositionPlies : rules.openingPliesMax;
+      EXPECT_TRUE(plies >= least && plies <= most) << plies;
+      ChessGame g;
+      ASSERT_TRUE(g.start(s.fen));
+      for (Move m : s.randomPlies) {
+        ASSERT_NE(g.legalMove(moveToUci(m, false)), NoMove);
+        g.play(m);
+      }
+      EXPECT_EQ(g.outcome(), GameEnd::None);
+    }
+    EXPECT_EQ(sawStart, c.fromStart) << c.startShare;
+    EXPECT_EQ(sawOpening, c.fromOpenings) << c.startShare;
+    EXPECT_GE(seen.size(), 38u) << c.startShare;
+  }
+  StartRules rules;
+  EXPECT_NE(startText(drawStart(rules, 1, 0)), startText(drawStart(rules, 2, 0)));
+}
+
