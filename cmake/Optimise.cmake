@@ -17,7 +17,8 @@
 # optimisation changes what the engine does: bench counts the same nodes.
 
 # The training, run by kestrun_profile (step 3) as a script of this file: a
-# short bench, a two-thread search and a perft count, about a second; then
+# short bench with the net and one with the hand-written evaluation, a
+# two-thread search and a perft count, about a second; then
 # clang's raw counts are merged into one file. The stamp "trained" says the
 # counts are complete.
 if(CMAKE_SCRIPT_MODE_FILE)
@@ -28,8 +29,8 @@ if(CMAKE_SCRIPT_MODE_FILE)
     file(REMOVE ${old})
   endif()
   file(MAKE_DIRECTORY "${PROFILE_DIR}")
-  # bench arguments: hash MB, threads, limit, positions, limit type.
-  foreach(run "16;1;9" "16;2;8" "16;1;4;default;perft")
+  # bench arguments: hash MB, threads, limit, positions, limit type, Use NNUE.
+  foreach(run "16;1;9" "16;1;8;default;depth;false" "16;2;8" "16;1;4;default;perft")
     execute_process(COMMAND "${ENGINE}" bench ${run} INPUT_FILE /dev/null
                     OUTPUT_QUIET ERROR_VARIABLE report RESULT_VARIABLE status)
     if(NOT status EQUAL 0)

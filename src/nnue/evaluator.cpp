@@ -41,19 +41,6 @@ void Evaluator::reset(const Position& pos) {
   build(0, pos);
 }
 
-void Evaluator::startFrom(const Evaluator& other, const Position& pos) {
-  net_ = other.net_;
-  prepare();
-  if (other.upToDate()) {
-    std::memcpy(storage(0), other.frames_[other.top_].values,
-                size_t(2) * hidden_ * sizeof(int16_t));
-    frames_[0].values = storage(0);
-    frames_[0].dirtyCount = 0;
-  } else {
-    build(0, pos);
-  }
-}
-
 void Evaluator::build(int frame, const Position& pos) {
   const int16_t* rows[64];
   int16_t* out = storage(frame);
@@ -108,6 +95,20 @@ void Evaluator::push(const Position& before, Move m) {
       if (!before.isEmpty(to)) record(before.pieceOn(to), to, NoSquare);
       break;
   }
+}
+
+void Evaluator::pushCopy(const int16_t* sums) {
+  if (top_ == Capacity - 1 || !sums) {
+    if (top_ == Capacity - 1)
+      ++overflow_;
+    else
+      ++top_;
+    frames_[top_] = Frame{nullptr, -1, {}};
+    return;
+  }
+  int16_t* out = storage(++top_);
+  std::memcpy(out, sums, size_t(2) * hidden_ * sizeof(int16_t));
+  frames_[top_] = Frame{out, 0, {}};
 }
 
 void Evaluator::pushNull() {

@@ -10,10 +10,13 @@
 // date from the nearest computed frame below it (or rebuilds it from the
 // board when that is cheaper) and runs the output layer, so nodes that
 // never evaluate (cut by the hash, in check) cost no accumulator work. At
-// the root the thread calls reset(pos); a helper thread joining at a split
-// point calls startFrom(master's evaluator, its copy of the position), after
-// the master has brought its own top frame up to date with update(pos) so
-// that nothing is written to another thread's evaluator. The Network is
+// the root the thread calls reset(pos). At a split point the master brings
+// its top frame up to date (update) and hands out its sums (sums()); every
+// thread searching there, the master too, pushes a copy of them with
+// pushCopy and pops it when it leaves. The copy goes on top of the thread's
+// own stack, which a waiting master still needs below it, and nothing of
+// another thread's evaluator is read but those sums, which the master
+// leaves untouched while the split point lasts. The Network is
 // owned elsewhere (the embedded net, or one read from a file) and must
 // outlive the evaluators reading it; a new net takes effect at the next
 // reset. evaluate returns centipawns for the side to move, as the net was
@@ -36,21 +39,23 @@ class Evaluator {
   // rebuilding from the board.
   static constexpr int Capacity = MaxPly + 32;
 
+  // Without a net: push and pop work, nothing else until setNetwork.
+  Evaluator() = default;
   explicit Evaluator(const Network& net) : net_(&net) {}
   Evaluator(const Evaluator&) = delete;
   Evaluator& operator=(const Evaluator&) = delete;
 
-  // The net for the next reset or startFrom.
+  // The net for the next reset.
   void setNetwork(const Network& net) { net_ = &net; }
   const Network& network() const { return *net_; }
 
   // Empties the stack and builds its one frame from the board.
   void reset(const Position& pos);
-  // Starts from other's top frame, copied when up to date and else built
-  // from pos (the same position as other's top); other is only read.
-  void startFrom(const Evaluator& other, const Position& pos);
-
   void push(const Position& before, Move m);
+  // A frame holding a copy of `sums` (both perspectives, of this net's
+  // size, as sums() gives them), or, when sums is null, one rebuilt from
+  // the board when it is evaluated. Undone by pop().
+  void pushCopy(const int16_t* sums);
   void pushNull();
   void pop();
 
@@ -64,6 +69,8 @@ class Evaluator {
   const int16_t* accumulator(Color perspective) const {
     return frames_[top_].values + perspective * net_->hidden();
   }
+  // Both perspectives' (White's first), for pushCopy; only when upToDate().
+  const int16_t* sums() const { return frames_[top_].values; }
 
  private:
   struct Frame {
@@ -81,7 +88,7 @@ class Evaluator {
   void build(int frame, const Position& pos);
   void apply(int frame);
 
-  const Network* net_;
+  const Network* net_ = nullptr;
   int hidden_ = 0;  // the net the storage was sized for
   AlignedBuffer storage_;
   int top_ = 0;

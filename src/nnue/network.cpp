@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -89,6 +90,13 @@ bool Network::read(const unsigned char* data, size_t size, std::string& problem)
 }
 
 bool Network::readFile(const std::string& path, std::string& problem) {
+  // A pipe or a device (standard input, say) could block the engine or
+  // never end.
+  std::error_code error;
+  if (std::filesystem::exists(path, error) && !std::filesystem::is_regular_file(path, error)) {
+    problem = path + " is not a regular file";
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     problem = "cannot open " + path;

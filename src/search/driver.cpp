@@ -316,6 +316,10 @@ Move iterativeDeepening(Searcher& searcher, Position& pos, const SearchMoves& se
   // Every thread starts with an empty history; with one thread that is the
   // main thread's alone.
   for (int t = 0; t < activeThreadCount(searcher.pool); ++t) searcher.pool.threads[t].history.reset();
+  // Every thread's accumulators start from the root; helpers at split points
+  // push the master's above that.
+  for (int t = 0; t < activeThreadCount(searcher.pool); ++t)
+    if (searcher.pool.threads[t].useNet) searcher.pool.threads[t].net.reset(pos);
   Move bestMove = NoMove;
   Move ponderMove = NoMove;
   search.skillMove = search.skillPonder = NoMove;
@@ -501,6 +505,19 @@ void startSearch(Searcher& searcher, SearchListener& listener, Position& pos,
   const EvalWeights weights = buildEvalWeights(options.eval, pos.sideToMove());
   for (int t = 0; t < activeThreadCount(searcher.pool); ++t)
     searcher.pool.threads[t].evalTables.weights = weights;
+  // A net chosen or "Use NNUE" changed since the last search: the table's
+  // cached evaluations are another evaluation's.
+  const int evalSource = options.useNnue ? 1 + searcher.net.generation() : 0;
+  if (evalSource != searcher.evalSource) {
+    searcher.tt.clear();
+    searcher.evalSource = evalSource;
+  }
+  const nnue::Network* net = options.useNnue ? &searcher.net.network() : nullptr;
+  for (int t = 0; t < activeThreadCount(searcher.pool); ++t) {
+    ThreadSlot& th = searcher.pool.threads[t];
+    th.useNet = net != nullptr;
+    if (net) th.net.setNetwork(*net);
+  }
 
   if (options.useSearchLog) {
     search.searchLog.open(options.searchLogFilename, std::ios::app);

@@ -197,7 +197,7 @@ template <NodeKind Kind>
       v = -searchOrQuiesce<PV>(th, pos, ss + 1, -beta, -a, newDepth);
     }
   }
-  pos.undoMove(x);
+  unmakeMove(th, pos, x);
   return {true, captureOrPromotion, v};
 }
 

@@ -98,7 +98,7 @@ Value quiescence(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
       }
     } else {
       Value margin;
-      ss->eval = bestValue = evaluate(pos, th.evalTables, margin);
+      ss->eval = bestValue = staticEvaluation(th, pos, margin);
       ss->evalMargin = margin;
     }
     th.history.updateGain(pos, (ss - 1)->currentMove, (ss - 1)->eval, ss->eval);
@@ -164,7 +164,7 @@ Value quiescence(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
     PositionState st;
     makeMove(th, pos, x, st, ci, givesCheck);
     Value v = -quiescence<Kind>(th, pos, ss + 1, -beta, -alpha, depth - OnePly);
-    pos.undoMove(x);
+    unmakeMove(th, pos, x);
     // A stopped search's values are not stored.
     if (isStopRequested(search)) return bestValue;
 

@@ -5,6 +5,7 @@
 #include "board/check.h"
 #include "board/zobrist.h"
 #include "eval/evaluate.h"
+#include "eval/net_evaluate.h"
 #include "movegen/history.h"
 #include "movegen/picker.h"
 #include "search/control.h"
@@ -52,6 +53,26 @@ void copyLine(Move* dest, Move first, const Move* childLine) {
   *dest = NoMove;
 }
 
+namespace {
+
+// A test's check: the incremental net value against the one from scratch.
+[[gnu::noinline]] void checkNetValue(ThreadSlot& th, const Position& pos) {
+  NetCheck& check = th.searcher->netCheck;
+  const bool equal = th.net.evaluate(pos) == nnue::referenceEvaluate(th.net.network(), pos);
+  check.checked.fetch_add(1, std::memory_order_relaxed);
+  if (th.id != 0) check.byHelpers.fetch_add(1, std::memory_order_relaxed);
+  if (!equal) check.mismatches.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+Value staticEvaluation(ThreadSlot& th, const Position& pos, Value& margin) {
+  if (!th.useNet) return evaluate(pos, th.evalTables, margin);
+  if (th.searcher->netCheck.enabled) [[unlikely]]
+    checkNetValue(th, pos);
+  return evaluateWithNet(pos, th.evalTables, th.net, margin);
+}
+
 void evaluateNode(ThreadSlot& th, const Position& pos, PlyState* ss, Key key, bool inCheck,
                   const TranspositionEntry* e) {
   if (inCheck) {
@@ -63,7 +84,7 @@ void evaluateNode(ThreadSlot& th, const Position& pos, PlyState* ss, Key key, bo
     ss->evalMargin = e->staticEvalMargin;
   } else {
     Value margin;
-    ss->eval = evaluate(pos, th.evalTables, margin);
+    ss->eval = staticEvaluation(th, pos, margin);
     ss->evalMargin = margin;
     th.searcher->tt.store(key, ValueNone, BOUND_NONE, DepthNone, NoMove, ss->eval, ss->evalMargin);
   }
@@ -212,12 +233,12 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
       ss->currentMove = NullMove;
       Depth R = nullMoveReduction(depth, refined - PieceValueMg[Pawn] > beta);
       PositionState st;
-      pos.doNullMove(st);
+      makeNullMove(th, pos, st);
       tt.prefetch(pos.key());
       (ss + 1)->skipNullMove = true;
       Value nullValue = -searchOrQuiesce<NonPV>(th, pos, ss + 1, -beta, -alpha, depth - R);
       (ss + 1)->skipNullMove = false;
-      pos.undoNullMove();
+      unmakeNullMove(th, pos);
 
       if (nullValue >= beta) {
         if (nullValue >= ValueMateInMaxPly) nullValue = beta;
@@ -268,7 +289,7 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
             makeMove(th, pos, x, cst, ci, pos.givesCheck(x, ci));
             Value v = -searchOrQuiesce<NonPV>(th, pos, ss + 1, -pbeta, -pbeta + 1,
                                               depth - ProbCutReduction);
-            pos.undoMove(x);
+            unmakeMove(th, pos, x);
             if (v >= pbeta) return v;
           }
         }
@@ -379,11 +400,11 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
       PositionState st;
       makeMove(th, pos, x, st, ci, check);
       if (losing && -quiescence<PV>(th, pos, ss + 1, 0, 1, DepthZero) < 0) {
-        pos.undoMove(x);
+        unmakeMove(th, pos, x);
         continue;
       }
       Value v = -searchOrQuiesce<NonPV>(th, pos, ss + 1, 0, 1, rd);
-      pos.undoMove(x);
+      unmakeMove(th, pos, x);
       if (v >= 0) return v;
     }
     ss->threatFlag = true;

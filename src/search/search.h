@@ -70,13 +70,31 @@ inline bool isPawnMove(const Position& pos, Move m) {
 // Makes a move of the search and counts it as a node of the thread, then
 // starts loading the child's evaluation entries from the keys the move made;
 // its transposition entry the move loop has asked for already, as soon as it
-// had the move.
+// had the move. The net's accumulators record the move (and compute
+// nothing yet). unmakeMove takes it back from both.
 inline void makeMove(ThreadSlot& th, Position& pos, Move m, PositionState& st,
                      const CheckContext& ci, bool givesCheck) {
   countNode(th);
+  th.net.push(pos, m);
   pos.doMove(m, st, ci, givesCheck);
   th.evalTables.prefetch(pos.pawnKey(), pos.materialKey());
 }
+inline void unmakeMove(ThreadSlot& th, Position& pos, Move m) {
+  pos.undoMove(m);
+  th.net.pop();
+}
+inline void makeNullMove(ThreadSlot& th, Position& pos, PositionState& st) {
+  th.net.pushNull();
+  pos.doNullMove(st);
+}
+inline void unmakeNullMove(ThreadSlot& th, Position& pos) {
+  pos.undoNullMove();
+  th.net.pop();
+}
+
+// The static evaluation of every node: the learned one with "Use NNUE",
+// else the hand-written one.
+Value staticEvaluation(ThreadSlot& th, const Position& pos, Value& margin);
 
 // Helpers shared with the root search.
 

@@ -18,6 +18,7 @@ struct SearchOptions {
   int skillLevel = 20;        // "Skill Level"; below 20 a weaker move is chosen
   bool useSearchLog = false;  // "Use Search Log"
   std::string searchLogFilename = "SearchLog.txt";  // "Search Log Filename"
+  bool useNnue = true;        // "Use NNUE"; the net itself is the searcher's ("EvalFile")
   ThreadOptions threads;
   TimeOptions time;
   EvalOptions eval;

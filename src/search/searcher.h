@@ -1,15 +1,26 @@
 // One engine's search: the record of the running search, the transposition
-// table, the thread pool with every thread's own tables, the opening book
-// and the skill pick's random sequence. Nothing here is shared with another
-// searcher, so a process may hold several, each searching on its own.
+// table, the thread pool with every thread's own tables, the learned
+// evaluation's net, the opening book and the skill pick's random sequence.
+// Nothing here is shared with another searcher, so a process may hold
+// several, each searching on its own.
 #pragma once
 
 #include "board/zobrist.h"
 #include "book/opening_book.h"
+#include "nnue/net_choice.h"
 #include "search/search_listener.h"
 #include "search/search_state.h"
 #include "search/threads.h"
 #include "search/tt.h"
+
+// For tests: with `enabled`, every thread compares the net's incremental
+// value with its value from scratch at every node it evaluates by the net.
+struct NetCheck {
+  bool enabled = false;
+  std::atomic<uint64_t> checked{0};
+  std::atomic<uint64_t> byHelpers{0};  // by threads other than the main one
+  std::atomic<uint64_t> mismatches{0};
+};
 
 struct Searcher {
   // The book's random picks start bookSteps into their sequence, so that
@@ -29,6 +40,12 @@ struct Searcher {
   SearchState search;
   TranspositionTable tt;
   ThreadPool pool;
+  nnue::NetChoice net;
+  // What the table's cached static evaluations were computed with: 0 the
+  // hand-written evaluation, else 1 + the net's generation. Another value
+  // at the start of a search clears the table.
+  int evalSource = 1;
+  NetCheck netCheck;
   OpeningBook book;           // opened at the first search that asks for it
   KeyGenerator skillRandom;   // the weaker moves of "Skill Level"
   SearchListener* listener;  // the caller of the current search; never null

@@ -43,11 +43,15 @@ void searchAtSplitPoint(ThreadSlot& thread, SplitPoint* sp) {
   for (int k = -2; k <= 2; ++k) stack[index + k] = masterSs[k];
   PlyState* ss = stack + index;
   ss->splitPoint = sp;
+  // On top of this thread's own frames: a master waiting at a split point
+  // of its own still needs them when it gets back there.
+  thread.net.pushCopy(sp->netSums);
   const Value alpha = sp->alpha.load(std::memory_order_relaxed);
   if (sp->pvNode)
     searchSplitPoint<PV>(thread, pos, ss, alpha, sp->beta, sp->depth);
   else
     searchSplitPoint<NonPV>(thread, pos, ss, alpha, sp->beta, sp->depth);
+  thread.net.pop();
 }
 
 }  // namespace
@@ -123,7 +127,9 @@ bool split(ThreadSlot& mt, Position& pos, PlyState* ss, Value& alpha, Value beta
   const int master = mt.id;
   const int active = activeThreadCount(pool);
 
-  // Step 1. Under the pool's lock the availability is certain
+  // Step 1. The net sums the threads will start from, outside the lock;
+  // under the pool's lock the availability is certain
+  if (mt.useNet) mt.net.update(pos);
   std::unique_lock<SpinLock> poolLock(pool.lock);
   const int used = mt.activeSplitPoints.load(std::memory_order_relaxed);
   if (used == MaxActiveSplitPoints || !availableThreadExists(pool, master)) return false;
@@ -141,6 +147,7 @@ bool split(ThreadSlot& mt, Position& pos, PlyState* ss, Value& alpha, Value beta
   sp.pvNode = pvNode;
   sp.bestValue.store(bestValue, std::memory_order_relaxed);
   sp.position = &pos;
+  sp.netSums = mt.useNet ? mt.net.sums() : nullptr;
   sp.bestMove = bestMove;
   sp.masterPlyState = ss;
   sp.picker = &picker;

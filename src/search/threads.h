@@ -13,6 +13,7 @@
 #include "board/position.h"
 #include "eval/eval_tables.h"
 #include "movegen/history.h"
+#include "nnue/evaluator.h"
 #include "search/platform.h"
 #include "search/plystate.h"
 
@@ -38,6 +39,9 @@ struct alignas(64) SplitPoint {
   Move threatMove;
   MoveSelector* picker;
   PlyState* masterPlyState;  // its pv buffer receives the line at PV nodes
+  // The master's net sums at the node, which every thread here starts from;
+  // null when the search does not use the net.
+  const int16_t* netSums;
 
   // The fields that change under the lock share its cache line; the cutoff
   // flag, read at every node below, and the slave marks, which a waiting
@@ -74,9 +78,12 @@ struct alignas(64) ThreadSlot {
   Searcher* searcher;  // the engine whose search this thread works for
 
   // What this thread keeps while it searches: its evaluation state (caches
-  // and weights; a learned evaluation's per-thread accumulators belong here
-  // too) and the history of its quiet moves.
+  // and weights, and the learned evaluation's accumulators, which follow
+  // every move it makes whichever evaluation it uses) and the history of
+  // its quiet moves.
   EvalTables evalTables;
+  nnue::Evaluator net;
+  bool useNet = false;  // "Use NNUE" of the current search
   HistoryTable history;
 };
 

@@ -79,12 +79,14 @@ void benchmark(int argc, char* argv[]) {
   std::string limitText = argument(3, "12");
   std::string fenFile = argument(4, "default");
   std::string limitType = argument(5, "depth");
+  std::string useNnue = argument(6, "true");
 
   Engine engine(LineInput(""));  // reads nothing: standard input is the report's
   OptionTable& options = engine.options();
   options["Hash"].setValue(hash);
   options["Threads"].setValue(threads);
   options["OwnBook"].setValue("false");
+  options["Use NNUE"].setValue(useNnue);
 
   int limit = parseIntLike(limitText);
   int maxDepth = 0, moveTime = 0;

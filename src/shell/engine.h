@@ -69,6 +69,8 @@ class Engine : private SearchListener {
   // The next line to run: a kept one first.
   bool nextLine(std::string& line);
   void search(const GoLimits& limits, const SearchMoves& searchMoves, SearchListener& listener);
+  // "EvalFile": reads the net it names; says so, and whether it failed.
+  bool chooseNet(const std::string& name);
 
   OptionTable options_;
   Position root_;

@@ -27,13 +27,14 @@ int main(int argc, char* argv[]) {
   initProgramTables();
 
   if (argc > 1) {
-    if (std::string(argv[1]) == "bench" && argc <= 7)
+    if (std::string(argv[1]) == "bench" && argc <= 8)
       benchmark(argc, argv);
     else
       writeStandardOutput(
           "Usage: " + programName(argv[0]) +
           " bench [hash size = 128] [threads = 1] [limit = 12] "
-          "[fen positions file = default] [limited by depth, time, nodes or perft = depth]\n");
+          "[fen positions file = default] [limited by depth, time, nodes or perft = depth] "
+          "[use NNUE = true]\n");
   } else {
     writeStandardOutput(engineInfo() + " by " + EngineAuthor + "\n");
     Engine engine;

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "nnue/embedded_net.h"
 #include "system/processors.h"
 
 
@@ -98,6 +99,8 @@ void OptionTable::reset(int cpus) {
   // Milliseconds the answer needs to reach the interface; every interface
   // and bot framework sets it.
   add("Move Overhead", EngineOption(10, 0, 5000, i++));
+  add("Use NNUE", EngineOption(true, "check", i++));
+  add("EvalFile", EngineOption(nnue::embeddedNetName(), i++));
 
   // The defaults the interface sees follow the machine.
   if (cpus > 32) cpus = 32;
@@ -137,6 +140,7 @@ SearchOptions readSearchOptions(const OptionTable& table) {
   o.skillLevel = number("Skill Level");
   o.useSearchLog = flag("Use Search Log");
   o.searchLogFilename = table["Search Log Filename"].textValue();
+  o.useNnue = flag("Use NNUE");
 
   o.threads.threads = number("Threads");
   o.threads.minimumSplitDepth = number("Minimum Split Depth");

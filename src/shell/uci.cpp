@@ -1,9 +1,12 @@
 #include "shell/engine.h"
 
+#include <cstdio>
 #include <sstream>
 #include <string_view>
 
 #include "board/check.h"
+#include "eval/evaluate.h"
+#include "eval/net_evaluate.h"
 #include "eval/trace.h"
 #include "eval/weights.h"
 #include "movegen/notation.h"
@@ -81,11 +84,34 @@ bool key(Engine& engine, std::istream&) {
   return true;
 }
 
+// Pawns from White's point of view, as the hand-written trace shows them,
+// of a value for the side to move in `pawn` units a pawn.
+std::string whitePawns(const Position& pos, int v, double pawn) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%+.2f", (pos.sideToMove() == White ? v : -v) / pawn);
+  return text;
+}
+
 bool eval(Engine& engine, std::istream&) {
   Position& root = engine.root();
-  const EvalWeights weights =
-      buildEvalWeights(readSearchOptions(engine.options()).eval, root.sideToMove());
-  engine.send(traceEvaluation(root, weights) + "\n");
+  const SearchOptions options = readSearchOptions(engine.options());
+  const EvalWeights weights = buildEvalWeights(options.eval, root.sideToMove());
+  std::string text = traceEvaluation(root, weights) + "\n";
+
+  nnue::Evaluator net(engine.searcher().net.network());
+  net.reset(root);
+  text += "NNUE evaluation: " + whitePawns(root, net.evaluate(root), 100.0) + " (white side)\n";
+  EvalTables tables;
+  tables.allocate();
+  tables.weights = weights;
+  Value margin;
+  const Value used = options.useNnue ? evaluateWithNet(root, tables, net, margin)
+                                     : evaluate(root, tables, margin);
+  text += "Final evaluation: " + whitePawns(root, used, PieceValueMg[Pawn]) + " (white side; " +
+          (options.useNnue ? "the net's, with the endgame knowledge"
+                           : "hand-written, Use NNUE is false") +
+          ")\n";
+  engine.send(text);
   return true;
 }
 
@@ -189,10 +215,23 @@ void Engine::setoptionCommand(std::istream& args) {
     value = token;
     while (args >> token) value += " " + token;
   }
-  if (EngineOption* option = options_.find(name))
+  if (EngineOption* option = options_.find(name)) {
+    if (option == options_.find("EvalFile") && !chooseNet(value)) return;
     option->setValue(value);
-  else
+  } else
     send("No such option: " + name + "\n");
+}
+
+// A net that cannot be read leaves the one in use, and the option with it.
+bool Engine::chooseNet(const std::string& name) {
+  std::string problem;
+  if (!searcher_->net.choose(name, problem)) {
+    send("info string EvalFile " + name + " refused: " + problem + "; the net stays " +
+         searcher_->net.name() + "\n");
+    return false;
+  }
+  send("info string EvalFile " + name + " chosen: the next search evaluates with it\n");
+  return true;
 }
 
 bool Engine::execute(const std::string& line) {

@@ -248,10 +248,16 @@ TEST(EngineSearch, LongGamesSearchLikeTheirLastHundredPlies) {
     std::vector<std::string> moves;
     int depth;
   } cases[] = {{reported, reportedMoves, 18}, {StartFEN, random.moves, 12}};
+  // The hand-written evaluation: the move generator follows the piece
+  // lists, whose order the earlier moves decide, so the equally valued moves
+  // that a net's finer values make common may come in another order.
+  const std::string handWritten = "setoption name Use NNUE value false\n";
   for (const Case& c : cases) {
-    const std::string whole = searchResult("position fen " + c.fen + " moves" + joined(c.moves), c.depth);
+    const std::string whole =
+        searchResult(handWritten + "position fen " + c.fen + " moves" + joined(c.moves), c.depth);
     EXPECT_EQ(whole.rfind(" score ", 0), 0u) << whole;
-    EXPECT_EQ(whole, searchResult(lastHundredPlies(c.fen, c.moves), c.depth)) << c.moves.size();
+    EXPECT_EQ(whole, searchResult(handWritten + lastHundredPlies(c.fen, c.moves), c.depth))
+        << c.moves.size();
   }
 }
 
@@ -352,8 +358,10 @@ TEST(EngineSearch, WholePrincipalVariations) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fen);
     Engine engine;
-    engine.send(std::string("position fen ") + c.fen + "\ngo depth " + std::to_string(c.depth) +
-                "\n");
+    // The hand-written evaluation: a placeholder net's random values make
+    // searches this deep many times longer.
+    engine.send(std::string("setoption name Use NNUE value false\nposition fen ") + c.fen +
+                "\ngo depth " + std::to_string(c.depth) + "\n");
     std::vector<std::string> lines;
     ASSERT_GE(engine.timeToBestMove(&lines), 0);
     std::vector<IterationInfo> iterations = iterationsOf(lines);
@@ -387,7 +395,9 @@ uint64_t benchNodes(const std::string& errorText) {
 TEST(EngineSearch, BenchIsRepeatableAndIgnoresWhatInputHolds) {
   uint64_t counts[3];
   for (int run = 0; run < 3; ++run) {
-    EngineProcess engine({"bench", "16", "1", "6"});
+    // The hand-written evaluation: a placeholder net's random values make
+    // the bench many times longer.
+    EngineProcess engine({"bench", "16", "1", "6", "default", "depth", "false"});
     if (run == 1) engine.send("quit\nstop\n");  // must not cut the searches short
     engine.closeInput();
     std::string out = engine.readAll();

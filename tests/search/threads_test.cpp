@@ -146,10 +146,14 @@ class ThreadsInProcess : public ::testing::Test {
     for (int i = 1; i < started; ++i) EXPECT_EQ(pool.threads[i].state.load(), Ended) << i;
     delete engine;
   }
+  // The hand-written evaluation: these searches test the thread pool, and
+  // their length must not follow the net built in (a placeholder's random
+  // values make them many times longer).
   void SetUp() override {
     engine->options().reset();
     engine->options()["OwnBook"].setValue("false");
     engine->options()["Minimum Split Depth"].setValue("4");
+    engine->options()["Use NNUE"].setValue("false");
   }
   static ThreadPool& pool() { return engine->searcher().pool; }
   static inline Engine* engine = nullptr;
@@ -274,6 +278,7 @@ TEST(ThreadsEngine, StopQuitAndThreadChangesInTheMiddleOfSearches) {
     engine.send(std::string("setoption name Use Sleeping Threads value ") + c.sleeping + "\n");
     engine.send("setoption name Minimum Split Depth value 4\n");
     engine.send("setoption name OwnBook value false\n");
+    engine.send("setoption name Use NNUE value false\n");  // as in ThreadsInProcess
     for (const char* position : positions) {
       engine.send(std::string("position ") + position + "\ngo infinite\n");
       // Stop once the search is well under way.

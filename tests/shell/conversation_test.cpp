@@ -16,7 +16,8 @@ namespace {
 const char* const Banner = "Kestrun 14 based on Pelagor 2.1.1 64bit by Tamberlo";
 const char* const Usage =
     "Usage: kestrun bench [hash size = 128] [threads = 1] [limit = 12] "
-    "[fen positions file = default] [limited by depth, time, nodes or perft = depth]";
+    "[fen positions file = default] [limited by depth, time, nodes or perft = depth] "
+    "[use NNUE = true]";
 
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> lines;
@@ -51,14 +52,14 @@ TEST(Conversation, UciReply) {
   ASSERT_TRUE(engine.readLine(line));
   engine.send("uci\n");
   std::vector<std::string> reply = engine.readUntil("uciok");
-  ASSERT_EQ(reply.size(), 2u + 1u + 28u + 1u);
+  ASSERT_EQ(reply.size(), 2u + 1u + 30u + 1u);
   EXPECT_EQ(reply[0], "id name Kestrun 14 based on Pelagor 2.1.1 64bit");
   EXPECT_EQ(reply[1], "id author Tamberlo");
   EXPECT_EQ(reply[2], "");
   // Same machine, same defaults as this process's own table.
   std::vector<std::string> options = linesOf(OptionTable().optionsText().substr(1));
-  for (int i = 0; i < 28; ++i) EXPECT_EQ(reply[3 + i], options[i]);
-  EXPECT_EQ(reply[31], "uciok");
+  for (int i = 0; i < 30; ++i) EXPECT_EQ(reply[3 + i], options[i]);
+  EXPECT_EQ(reply[33], "uciok");
 }
 
 TEST(Conversation, UnknownCommandsEchoTheWholeLine) {
@@ -93,7 +94,7 @@ TEST(Conversation, StopAndPonderhitOutsideASearchAreQuiet) {
 
 TEST(Conversation, BadArgumentsPrintUsageWithoutReadingInput) {
   const std::vector<std::vector<std::string>> argumentLists = {
-      {"foo"}, {"Bench"}, {"bench", "1", "2", "3", "4", "5", "6"}, {"uci"}};
+      {"foo"}, {"Bench"}, {"bench", "1", "2", "3", "4", "5", "6", "7"}, {"uci"}};
   for (const auto& args : argumentLists) {
     EngineProcess engine(args);  // its input stays open and empty
     EXPECT_EQ(engine.readAll(), std::string(Usage) + "\n") << args[0];

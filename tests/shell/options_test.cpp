@@ -1,6 +1,7 @@
 #include <climits>
 #include <sstream>
 
+#include "nnue/embedded_net.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -68,7 +69,7 @@ TEST(OptionTableText, ListsEveryOptionInCreationOrder) {
   std::istringstream lines(text.substr(1));
   std::vector<std::string> all;
   for (std::string line; std::getline(lines, line);) all.push_back(line);
-  ASSERT_EQ(all.size(), 28u);
+  ASSERT_EQ(all.size(), 30u);
   EXPECT_EQ(all[0], "option name Use Search Log type check default false");
   EXPECT_EQ(all[1], "option name Search Log Filename type string default SearchLog.txt");
   EXPECT_EQ(all[11], "option name Minimum Split Depth type spin default 4 min 4 max 7");
@@ -78,6 +79,9 @@ TEST(OptionTableText, ListsEveryOptionInCreationOrder) {
   EXPECT_EQ(all[26], "option name UCI_AnalyseMode type check default false");
   // Options added later come after the first 27, which interfaces may know.
   EXPECT_EQ(all[27], "option name Move Overhead type spin default 10 min 0 max 5000");
+  EXPECT_EQ(all[28], "option name Use NNUE type check default true");
+  EXPECT_EQ(all[29], std::string("option name EvalFile type string default ") +
+                         nnue::embeddedNetName());
 
   // Current values are never shown.
   table["Hash"].setValue("128");
@@ -175,6 +179,7 @@ TEST(SearchOptionsFromTheTable, EveryOptionReachesItsField) {
       {"Skill Level", "7", [](SearchOptions& o) { o.skillLevel = 7; }},
       {"Use Search Log", "true", [](SearchOptions& o) { o.useSearchLog = true; }},
       {"Search Log Filename", "x.txt", [](SearchOptions& o) { o.searchLogFilename = "x.txt"; }},
+      {"Use NNUE", "false", [](SearchOptions& o) { o.useNnue = false; }},
       {"Threads", "6", [](SearchOptions& o) { o.threads.threads = 6; }},
       {"Minimum Split Depth", "6", [](SearchOptions& o) { o.threads.minimumSplitDepth = 6; }},
       {"Maximum Number of Threads per Split Point", "7",
