@@ -68,7 +68,9 @@ TEST(ThreadsWithTheNet, IncrementalValuesEqualFreshOnesAtEveryNode) {
       engine->takeOutput();
       EXPECT_GT(check.checked.load(), before + 1000);
     }
-    if (std::string(threads) != "1") EXPECT_GT(check.byHelpers.load(), helpersBefore);
+    if (std::string(threads) != "1") {
+      EXPECT_GT(check.byHelpers.load(), helpersBefore);
+    }
   }
   EXPECT_EQ(check.mismatches.load(), 0u);
 }
