@@ -4,8 +4,9 @@
 
 #include "shell/bench.h"
 #include "shell/engine.h"
-#include "shell/services.h"
+#include "shell/identity.h"
 #include "shell/startup.h"
+#include "system/standard_output.h"
 
 namespace {
 

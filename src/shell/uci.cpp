@@ -9,7 +9,7 @@
 #include "movegen/notation.h"
 #include "search/limits.h"
 #include "shell/perft.h"
-#include "shell/services.h"
+#include "shell/identity.h"
 
 namespace {
 
