@@ -4,7 +4,7 @@
 
 #include "movegen/movegen.h"
 
-bool isPseudoLegal(const Position& pos, Move m) {
+bool isLegalMove(const Position& pos, Move m) {
   const Color us = pos.sideToMove(), them = us ^ 1;
   const Square from = moveFrom(m), to = moveTo(m);
 

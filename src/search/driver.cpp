@@ -167,7 +167,7 @@ void wholeLine(const TranspositionTable& tt, const Position& root, const Move* p
   }
   TranspositionEntry e;
   while (n < depth && n < Longest && !isDraw(pos) && tt.probe(pos.key(), e) && isRealMove(e.move) &&
-         isPseudoLegal(pos, e.move)) {
+         isLegalMove(pos, e.move)) {
     line[n] = e.move;
     pos.doMove(e.move, states[n++]);
   }
