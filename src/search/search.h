@@ -8,7 +8,7 @@
 #include "search/node_count.h"
 #include "search/plystate.h"
 #include "search/searcher.h"
-#include "search/tables.h"
+#include "search/node_rules.h"
 #include "search/tt.h"
 #include "search/tuning.h"
 
