@@ -514,7 +514,7 @@ void startSearch(Searcher& searcher, SearchListener& listener, Position& pos,
   takeMoveOverhead(planned, options.time.moveOverhead);
   beginSearchControl(search, planned);
   beginNodeCount(searcher, limits.maxNodes, options.threads.threads);
-  search.budget.startBudget(planned, pos.startPly() > 0 ? pos.startPly() : 0, options.time);
+  search.budget.startBudget(planned, pos.gamePly() > 0 ? pos.gamePly() : 0, options.time);
 
   Move bookMove = probeOpeningBook(searcher.book, pos, options.book);
   if (bookMove != NoMove) {
