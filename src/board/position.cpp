@@ -1,6 +1,7 @@
 #include "board/position.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cctype>
 
 #include "board/piece_square.h"
@@ -290,6 +291,7 @@ bool Position::setFromFen(const std::string& fen, bool chess960, std::string* pr
   }
   tmp.computeState();
   copyPosition(tmp);
+  assert(isConsistent());
   return true;
 }
 
@@ -313,6 +315,7 @@ void Position::copyPosition(const Position& src) {
   gamePly_ = src.gamePly_;
   startState_ = *src.st_;
   st_ = &startState_;
+  assert(isConsistent());
 }
 
 std::string Position::toFen() const {

@@ -47,6 +47,11 @@ class Position {
   void flip();
   void copyPosition(const Position& source);
 
+  // Every incremental field (bitboards, lists, keys, scores, checkers)
+  // agrees with the board, and the side that just moved is not in check:
+  // for assertions, as it recomputes all of them.
+  [[nodiscard]] bool isConsistent() const;
+
   Key computeKey() const;
   Key computePawnKey() const;
   Key computeMaterialKey() const;
@@ -60,7 +65,10 @@ class Position {
   Bitboard pinnedPieces(Color c) const;
   Bitboard discoveredCheckCandidates(Color c) const;
 
-  // Making and unmaking moves.
+  // Making and unmaking moves. doMove takes a legal move of the position
+  // (givesCheck: whether it checks, as ci computed it); undoMove takes the
+  // move the last doMove made, undoNullMove follows doNullMove. The debug
+  // builds assert all of it.
   void doMove(Move m, PositionState& newState, const CheckContext& ci, bool givesCheck);
   void doMove(Move m, PositionState& newState);
   void undoMove(Move m);

@@ -1,6 +1,7 @@
 #include "search/driver.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -503,6 +504,7 @@ Move iterativeDeepening(Searcher& searcher, Position& pos, const SearchMoves& se
 
 void startSearch(Searcher& searcher, SearchListener& listener, Position& pos,
                  const GoLimits& limits, const SearchMoves& searchMoves, SearchOptions& options) {
+  assert(pos.isConsistent());
   SearchState& search = searcher.search;
   struct ListenerScope {
     ListenerScope(Searcher& s, SearchListener& l) : searcher(s) { searcher.listener = &l; }

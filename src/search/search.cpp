@@ -1,5 +1,6 @@
 #include "search/search.h"
 
+#include <cassert>
 #include <cstdlib>
 #include <optional>
 
@@ -366,7 +367,11 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
   const Color us = pos.sideToMove();
 
   // Step 1. Node setup
+  assert(alpha < beta && (PvNode || alpha == beta - 1));
+  assert(depth >= OnePly);
   clearChildRecords(ss);
+  // The stack has room for the children's records of every ply searched.
+  assert(ss->ply >= 1 && ss->ply <= MaxPly + 1);
   Value bestValue = -ValueInfinite;
   Move bestMove = NoMove;
   int moveCount = 0;

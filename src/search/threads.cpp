@@ -1,5 +1,6 @@
 #include "search/threads.h"
 
+#include <cassert>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +45,7 @@ void searchAtSplitPoint(ThreadSlot& thread, SplitPoint* sp) {
   PlyState stack[SearchStackSize] = {};
   const PlyState* masterSs = sp->masterPlyState;
   const int index = RootStackIndex + masterSs->ply - 1;
+  assert(index - SharedPlyRecords >= 0 && index + SharedPlyRecords < SearchStackSize);
   for (int k = -SharedPlyRecords; k <= SharedPlyRecords; ++k) stack[index + k] = masterSs[k];
   PlyState* ss = stack + index;
   ss->splitPoint = sp;

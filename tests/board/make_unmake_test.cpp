@@ -57,6 +57,7 @@ struct Snapshot {
 
 // Every redundant part of the position agrees with the others.
 void expectConsistent(const Position& pos, const std::string& where) {
+  EXPECT_TRUE(pos.isConsistent()) << where;
   EXPECT_EQ(pos.key(), pos.computeKey()) << where;
   EXPECT_EQ(pos.pawnKey(), pos.computePawnKey()) << where;
   EXPECT_EQ(pos.materialKey(), pos.computeMaterialKey()) << where;
@@ -149,6 +150,31 @@ TEST(MakeUnmake, RandomWalksRestoreEverything) {
   for (const char* fen : WalkFens) randomWalks(fen, false, seed++);
   for (const char* fen : Walk960Fens) randomWalks(fen, true, seed++);
   std::copy(saved.begin(), saved.end(), &PieceSquareScore[0][0]);
+}
+
+// The debug builds' helper sees a stale incremental field, and their
+// assertions stop a move of the wrong side and an undo of another move.
+TEST(MakeUnmake, DebugChecksCatchMisuse) {
+  initBoardTables();
+  Position pos;
+  ASSERT_TRUE(pos.setFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", false));
+  EXPECT_TRUE(pos.isConsistent());
+  const Score saved = PieceSquareScore[WhitePawn][E2];
+  PieceSquareScore[WhitePawn][E2] = scoreAdd(saved, makeScore(1, 1));
+  EXPECT_FALSE(pos.isConsistent());  // the running piece-square score is now stale
+  PieceSquareScore[WhitePawn][E2] = saved;
+#ifdef NDEBUG
+  GTEST_SKIP() << "assertions are off in this build";
+#else
+  PositionState st;
+  EXPECT_DEATH(pos.doMove(makeMove(E7, E5), st), "");
+  EXPECT_DEATH(
+      {
+        pos.doMove(makeMove(E2, E4), st);
+        pos.undoMove(makeMove(D2, D4));
+      },
+      "");
+#endif
 }
 
 TEST(MakeUnmake, SpecialMoves) {
