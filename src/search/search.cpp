@@ -140,13 +140,13 @@ std::optional<Value> probePersistentScore(ThreadSlot& th, Position& pos, PlyStat
 // first by the node itself searched without a null move, to the null move's
 // depth, against a bound raised towards a much larger static value; then,
 // when a pawn move or a thin opponent makes zugzwang likely, without the
-// best move (or without every pawn move) at a lower depth. A cutoff that
-// survives both returns the null value; a pawn-less position that fails the
-// second marks the node as threatened, and a reduced parent must search it
-// again at full depth.
+// best move (without every pawn move, when it was one) at a lower depth. A
+// cutoff that survives both returns the null value. When only the pawn
+// moves held, the node is marked as threatened, and a reduced parent gets a
+// fail low to search it again at full depth.
 std::optional<Value> verifyNullCutoff(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha,
                                       Value beta, Depth depth, Depth R, Value nullValue) {
-  if (nullValue >= ValueMateInMaxPly) nullValue = beta;  // unproven mates are not stored
+  if (nullValue >= ValueMateInMaxPly) nullValue = beta;  // a mate after passing proves none here
   if (depth < NullVerifyDepth) return nullValue;
 
   Value vbeta = beta;

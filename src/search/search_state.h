@@ -6,7 +6,7 @@
 // the undrawn node count (each draw of a share of the limit); the other
 // threads read the shared values at every node and nothing else. It keeps
 // its contents between searches, and every search sets it up afresh
-// (beginSearchControl, startSearch, iterativeDeepening).
+// (beginSearchControl, beginNodeCount, startSearch, iterativeDeepening).
 #pragma once
 
 #include <atomic>
