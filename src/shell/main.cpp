@@ -4,8 +4,9 @@
 
 #include "shell/bench.h"
 #include "shell/engine.h"
-#include "shell/services.h"
+#include "shell/identity.h"
 #include "shell/startup.h"
+#include "system/standard_output.h"
 
 namespace {
 
@@ -30,10 +31,12 @@ int main(int argc, char* argv[]) {
     if (std::string(argv[1]) == "bench" && argc <= 7)
       benchmark(argc, argv);
     else
+      // Both forms: no arguments is the UCI engine, "bench" the benchmark.
       writeStandardOutput(
-          "Usage: " + programName(argv[0]) +
-          " bench [hash size = 128] [threads = 1] [limit = 12] "
-          "[fen positions file = default] [limited by depth, time, nodes or perft = depth]\n");
+          "Usage: " + programName(argv[0]) + "  (UCI on standard input and output)\n   or: " +
+          programName(argv[0]) +
+          " bench [hash MB = 128] [threads = 1] [limit = 12] "
+          "[fen file = default] [limit in depth, time (s), nodes or perft = depth]\n");
   } else {
     writeStandardOutput(engineInfo() + " by " + EngineAuthor + "\n");
     Engine engine;

@@ -9,7 +9,7 @@
 #include "movegen/notation.h"
 #include "search/limits.h"
 #include "shell/perft.h"
-#include "shell/services.h"
+#include "shell/identity.h"
 
 namespace {
 
@@ -169,7 +169,7 @@ void Engine::positionCommand(std::istream& args) {
     CheckContext ci(root_);
     bool check = root_.givesCheck(m, ci);
     root_.doMove(m, gameStates_.emplace_back(), ci, check);
-    root_.setStartPly(root_.startPly() + 1);
+    root_.setGamePly(root_.gamePly() + 1);
   }
 }
 

@@ -15,8 +15,9 @@ namespace {
 
 const char* const Banner = "Kestrun 14 based on Pelagor 2.1.1 64bit by Tamberlo";
 const char* const Usage =
-    "Usage: kestrun bench [hash size = 128] [threads = 1] [limit = 12] "
-    "[fen positions file = default] [limited by depth, time, nodes or perft = depth]";
+    "Usage: kestrun  (UCI on standard input and output)\n"
+    "   or: kestrun bench [hash MB = 128] [threads = 1] [limit = 12] "
+    "[fen file = default] [limit in depth, time (s), nodes or perft = depth]";
 
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> lines;
