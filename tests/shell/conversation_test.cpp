@@ -1,5 +1,9 @@
 // Conversations with the real engine binary through pipes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -253,16 +257,57 @@ TEST(Conversation, BenchPerftOverTheBuiltInPositions) {
   EXPECT_FALSE(r.pressAnyKey);
 }
 
-// A person who started it from a shell reads the report before it ends.
-TEST(Conversation, BenchOnATerminalWaitsForOneWord) {
+// Some frameworks run the engine with a terminal for its input and a pipe
+// for its output: nobody is there to press a key.
+TEST(Conversation, BenchWithOnlyItsInputATerminalEndsByItself) {
   EngineProcess engine({"bench", "16", "1", "1", "default", "perft"},
                        EngineProcess::Input::Terminal);
-  engine.send("\n   \nx\n");
   engine.readAll();
-  EXPECT_EQ(engine.waitExit(60000), 0);
+  ASSERT_EQ(engine.waitExit(60000), 0);
   BenchReport r = parseBench(engine.errorText());
-  EXPECT_TRUE(r.pressAnyKey);
-  EXPECT_EQ(r.lastLine, "Press any key to exit");
+  EXPECT_FALSE(r.pressAnyKey);
+  EXPECT_EQ(r.lastLine, std::to_string(r.total) + " nodes " + r.speed + " nps");
+}
+
+// A person who started it from a console, input and output both on the
+// terminal, reads the report before it ends: blank lines do not count.
+TEST(Conversation, BenchAtAConsoleWaitsForOneWord) {
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(grantpt(terminal), 0);
+  ASSERT_EQ(unlockpt(terminal), 0);
+  const std::string far = ptsname(terminal);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setsid();
+    const int fd = open(far.c_str(), O_RDWR);
+    for (int i = 0; i < 3; ++i) dup2(fd, i);
+    execl(KESTRUN_BINARY, KESTRUN_BINARY, "bench", "16", "1", "1", "default", "perft",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Everything the terminal shows, until the prompt or its end.
+  std::string shown;
+  const auto readUntil = [&](const std::string& what) {
+    char chunk[4096];
+    pollfd fd{terminal, POLLIN, 0};
+    while (shown.find(what) == std::string::npos && poll(&fd, 1, 60000) > 0) {
+      const ssize_t n = read(terminal, chunk, sizeof chunk);
+      if (n <= 0) break;  // the far side closed
+      shown.append(chunk, static_cast<size_t>(n));
+    }
+  };
+  readUntil("Press any key to exit");
+  EXPECT_NE(shown.find("Press any key to exit"), std::string::npos) << shown;
+  usleep(200 * 1000);
+  EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0);  // still waiting
+  ASSERT_EQ(write(terminal, "\n   \nx\n", 7), 7);
+  int status = -1;
+  for (int i = 0; i < 600 && waitpid(pid, &status, WNOHANG) == 0; ++i) usleep(100 * 1000);
+  if (!WIFEXITED(status)) kill(pid, SIGKILL), waitpid(pid, &status, 0);
+  close(terminal);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST(Conversation, BenchReadsAFenFileSkippingBlankLines) {
