@@ -18,10 +18,6 @@
 namespace {
 
 const char* const Banner = "Kestrun 14 based on Pelagor 2.1.1 64bit by Tamberlo";
-const char* const Usage =
-    "Usage: kestrun bench [hash size = 128] [threads = 1] [limit = 12] "
-    "[fen positions file = default] [limited by depth, time, nodes or perft = depth]";
-
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -95,13 +91,62 @@ TEST(Conversation, StopAndPonderhitOutsideASearchAreQuiet) {
   EXPECT_EQ(engine.readUntil("readyok"), readyOnly);
 }
 
-TEST(Conversation, BadArgumentsPrintUsageWithoutReadingInput) {
+TEST(Conversation, HelpAndBadBenchArgumentsPrintUsageWithoutReadingInput) {
   const std::vector<std::vector<std::string>> argumentLists = {
-      {"foo"}, {"Bench"}, {"bench", "1", "2", "3", "4", "5", "6"}, {"uci"}};
+      {"--help"}, {"-h"}, {"bench", "1", "2", "3", "4", "5", "6"}};
+  std::string usage;
   for (const auto& args : argumentLists) {
     EngineProcess engine(args);  // its input stays open and empty
-    EXPECT_EQ(engine.readAll(), std::string(Usage) + "\n") << args[0];
+    const std::string out = engine.readAll();
     EXPECT_EQ(engine.waitExit(), 0) << args[0];
+    EXPECT_EQ(out.rfind("Usage: kestrun\n", 0), 0u) << out;
+    EXPECT_NE(out.find("\n       kestrun bench [hash size = 128] [threads = 1] [limit = 12] "
+                       "[fen positions file = default] [limited by depth, time, nodes or perft "
+                       "= depth]\n"),
+              std::string::npos)
+        << out;
+    if (usage.empty()) usage = out;
+    EXPECT_EQ(out, usage) << args[0];
+  }
+}
+
+// Testing frameworks give commands as arguments: each runs as a line of
+// input, in order, then the program ends as if "quit" followed. Standard
+// input is not read, so neither its staying open nor its end matters.
+TEST(Conversation, CommandLineArgumentsRunInOrderThenEnd) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string output;
+  } cases[] = {
+      {{"isready", "foo", "Bench", "isready"},
+       "readyok\nUnknown command: foo\nUnknown command: Bench\nreadyok\n"},
+      {{"isready", "quit", "isready"}, "readyok\n"},
+      {{"position startpos moves e2e4", "position startpos moves d2d4", "key", "quit"}, ""},
+  };
+  for (Case& c : cases) {
+    EngineProcess engine(c.args);
+    const std::string out = engine.readAll();
+    EXPECT_EQ(engine.waitExit(), 0) << c.args[0];
+    if (c.output.empty()) {
+      // The later position is the one keyed.
+      EngineProcess keyed({"position startpos moves d2d4", "key"});
+      c.output = keyed.readAll();
+      EXPECT_EQ(countOf(c.output, "key: "), 3) << c.output;
+    }
+    EXPECT_EQ(out, c.output) << c.args[0];
+  }
+  {
+    // A search runs to its own limit even with standard input closed.
+    EngineProcess engine({"position startpos", "go depth 4", "isready"});
+    engine.closeInput();
+    const std::string out = engine.readAll();
+    EXPECT_EQ(engine.waitExit(), 0);
+    EXPECT_NE(out.find("\ninfo depth 4 "), std::string::npos) << out;
+    EXPECT_EQ(out.find("\ninfo depth 5 "), std::string::npos) << out;
+    const std::vector<std::string> lines = linesOf(out);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2].rfind("bestmove ", 0), 0u);
+    EXPECT_EQ(lines.back(), "readyok");
   }
 }
 
