@@ -148,6 +148,14 @@ TEST(Conversation, CommandLineArgumentsRunInOrderThenEnd) {
     EXPECT_EQ(lines[lines.size() - 2].rfind("bestmove ", 0), 0u);
     EXPECT_EQ(lines.back(), "readyok");
   }
+  {
+    // As OpenBench asks for its openings.
+    EngineProcess engine({"genfens 4 seed 11 book None", "quit"});
+    const std::vector<std::string> lines = linesOf(engine.readAll());
+    EXPECT_EQ(engine.waitExit(), 0);
+    ASSERT_EQ(lines.size(), 4u);
+    for (const std::string& line : lines) EXPECT_EQ(line.rfind("info string genfens ", 0), 0u);
+  }
 }
 
 TEST(Conversation, EndOfInputOrQuitEndsWithCodeZero) {
