@@ -73,7 +73,7 @@ void Position::clear() {
   shortRookFile_ = FileH;
   longRookFile_ = FileA;
   chess960_ = false;
-  startPly_ = 0;
+  gamePly_ = 0;
   st_ = &startState_;
 }
 
@@ -217,7 +217,7 @@ std::string Position::parseFen(const std::string& fen, bool chess960) {
   if (readNumber(fen, i, n)) {
     // Move numbers below 1 would give a negative game ply.
     long long ply = 2 * (std::max(1LL, n) - 1) + (sideToMove_ == Black ? 1 : 0);
-    startPly_ = static_cast<int>(std::min(ply, 1LL << 20));
+    gamePly_ = static_cast<int>(std::min(ply, 1LL << 20));
   }
   initCastlingMasks();
   chess960_ = chess960;
@@ -310,7 +310,7 @@ void Position::copyPosition(const Position& src) {
   shortRookFile_ = src.shortRookFile_;
   longRookFile_ = src.longRookFile_;
   chess960_ = src.chess960_;
-  startPly_ = src.startPly_;
+  gamePly_ = src.gamePly_;
   startState_ = *src.st_;
   st_ = &startState_;
 }

@@ -124,8 +124,8 @@ class Position {
     return makeSquare(kingSide ? shortRookFile_ : longRookFile_, c == White ? Rank1 : Rank8);
   }
   bool chess960() const { return chess960_; }
-  int startPly() const { return startPly_; }
-  void setStartPly(int ply) { startPly_ = ply; }
+  int gamePly() const { return gamePly_; }
+  void setGamePly(int ply) { gamePly_ = ply; }
 
   Piece movedPiece(Move m) const { return board_[moveFrom(m)]; }
   // A capture: the destination holds a piece (castling excluded) or en passant.
@@ -167,7 +167,7 @@ class Position {
   File shortRookFile_;
   File longRookFile_;
   bool chess960_;
-  int startPly_;
+  int gamePly_;
   PositionState* st_;
 };
 

@@ -11,13 +11,7 @@
 #include "search/search.h"
 #include "search/tuning.h"
 
-bool hasNoLegalMove(const Position& pos) {
-  ScoredMove moves[MaxMoves];
-  ScoredMove* last = generateNonEvasions(pos, moves);
-  for (ScoredMove* p = moves; p < last; ++p)
-    if (pos.isLegal(p->move)) return false;
-  return true;
-}
+bool hasNoLegalMove(const Position& pos) { return LegalMoves(pos).size() == 0; }
 
 bool usefulCheck(const Position& pos, Move x, Value futilityBase, Value beta) {
   Color them = pos.sideToMove() ^ 1;

@@ -17,6 +17,10 @@ namespace {
 // input and the clock: the nodes it would otherwise count do not happen.
 constexpr int WaitingPollMs = 1;
 
+// A node reads the records of the two plies before it and clears those of
+// the two after it: a split point's searchers need all five.
+constexpr int SharedPlyRecords = 2;
+
 void* workerMain(void* arg) {
   idleLoop(*static_cast<ThreadSlot*>(arg), nullptr);
   return nullptr;
@@ -40,7 +44,7 @@ void searchAtSplitPoint(ThreadSlot& thread, SplitPoint* sp) {
   PlyState stack[SearchStackSize] = {};
   const PlyState* masterSs = sp->masterPlyState;
   const int index = RootStackIndex + masterSs->ply - 1;
-  for (int k = -2; k <= 2; ++k) stack[index + k] = masterSs[k];
+  for (int k = -SharedPlyRecords; k <= SharedPlyRecords; ++k) stack[index + k] = masterSs[k];
   PlyState* ss = stack + index;
   ss->splitPoint = sp;
   const Value alpha = sp->alpha.load(std::memory_order_relaxed);

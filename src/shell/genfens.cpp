@@ -118,7 +118,7 @@ Opening randomPosition(SeededRandom& random, const std::vector<Opening>& book) {
     pos.doMove(moves.moves[random.below(static_cast<uint64_t>(moves.size()))].move, states[i]);
   }
   if (pos.inCheck() || !hasLegalMove(pos)) return {};
-  const int ply = pos.startPly() + plies;
+  const int ply = pos.gamePly() + plies;  // doMove leaves the game ply to its caller
   return {pos.toFen() + " " + std::to_string(pos.rule50()) + " " + std::to_string(ply / 2 + 1),
           from.chess960};
 }

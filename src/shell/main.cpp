@@ -4,8 +4,9 @@
 
 #include "shell/bench.h"
 #include "shell/engine.h"
-#include "shell/services.h"
+#include "shell/identity.h"
 #include "shell/startup.h"
+#include "system/standard_output.h"
 
 namespace {
 
@@ -25,8 +26,8 @@ std::string usage(const std::string& name) {
          "ends at once. Standard input is not read: a search must have a limit\n" + indent +
          "(depth, nodes, movetime or a clock), as nothing can stop it\n"
          "       " + name +
-         " bench [hash size = 128] [threads = 1] [limit = 12] "
-         "[fen positions file = default] [limited by depth, time, nodes or perft = depth]\n" +
+         " bench [hash MB = 128] [threads = 1] [limit = 12] "
+         "[fen file = default] [limit in depth, time (s), nodes or perft = depth]\n" +
          indent + "searches or perft-counts the positions; the report, on standard\n" +
          indent + "error, ends with the line \"N nodes M nps\"\n"
          "       " + name + " --help | -h\n" + indent + "this text\n";

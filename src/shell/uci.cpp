@@ -10,7 +10,7 @@
 #include "search/limits.h"
 #include "shell/genfens.h"
 #include "shell/perft.h"
-#include "shell/services.h"
+#include "shell/identity.h"
 
 namespace {
 
@@ -176,7 +176,7 @@ void Engine::positionCommand(std::istream& args) {
     CheckContext ci(root_);
     bool check = root_.givesCheck(m, ci);
     root_.doMove(m, gameStates_.emplace_back(), ci, check);
-    root_.setStartPly(root_.startPly() + 1);
+    root_.setGamePly(root_.gamePly() + 1);
   }
 }
 

@@ -165,7 +165,7 @@ TEST(MakeUnmake, SpecialMoves) {
   // En passant removes the pawn behind the destination and undo restores it.
   ASSERT_TRUE(pos.setFromFen("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", false));
   Move ep = makeEnPassant(E5, D6);
-  ASSERT_TRUE(isPseudoLegal(pos, ep));
+  ASSERT_TRUE(isLegalMove(pos, ep));
   pos.doMove(ep, st[0]);
   EXPECT_TRUE(pos.isEmpty(D5));
   EXPECT_EQ(pos.pieceOn(D6), WhitePawn);
@@ -185,7 +185,7 @@ TEST(MakeUnmake, SpecialMoves) {
   // Chess960: king f1 and rook g1 swap places when castling short.
   ASSERT_TRUE(pos.setFromFen("5k1r/8/8/8/8/8/8/5KR1 w G - 0 1", true));
   Move castle = makeCastling(F1, G1);
-  ASSERT_TRUE(isPseudoLegal(pos, castle));
+  ASSERT_TRUE(isLegalMove(pos, castle));
   pos.doMove(castle, st[0]);
   EXPECT_EQ(pos.pieceOn(G1), WhiteKing);
   EXPECT_EQ(pos.pieceOn(F1), WhiteRook);

@@ -100,9 +100,9 @@ TEST(Conversation, HelpAndBadBenchArgumentsPrintUsageWithoutReadingInput) {
     const std::string out = engine.readAll();
     EXPECT_EQ(engine.waitExit(), 0) << args[0];
     EXPECT_EQ(out.rfind("Usage: kestrun\n", 0), 0u) << out;
-    EXPECT_NE(out.find("\n       kestrun bench [hash size = 128] [threads = 1] [limit = 12] "
-                       "[fen positions file = default] [limited by depth, time, nodes or perft "
-                       "= depth]\n"),
+    EXPECT_NE(out.find("\n       kestrun bench [hash MB = 128] [threads = 1] [limit = 12] "
+                       "[fen file = default] [limit in depth, time (s), nodes or perft = "
+                       "depth]\n"),
               std::string::npos)
         << out;
     if (usage.empty()) usage = out;
