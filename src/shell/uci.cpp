@@ -8,6 +8,7 @@
 #include "eval/weights.h"
 #include "movegen/notation.h"
 #include "search/limits.h"
+#include "shell/genfens.h"
 #include "shell/perft.h"
 #include "shell/identity.h"
 
@@ -64,6 +65,11 @@ bool perft(Engine& engine, std::istream& args) {
   return true;
 }
 
+bool genfens(Engine& engine, std::istream& args) {
+  genfensCommand(engine, args);
+  return true;
+}
+
 bool display(Engine& engine, std::istream&) {
   engine.send(engine.root().diagram());
   return true;
@@ -110,6 +116,7 @@ const Command Commands[] = {
     {"position", position},
     {"setoption", setoption},
     {"perft", perft},
+    {"genfens", genfens},
     {"d", display},
     {"flip", flip},
     {"eval", eval},
