@@ -128,7 +128,7 @@ BENCHMARK(BM_ProbeColdTables)->Unit(benchmark::kMillisecond);
 
 void BM_InitKpk(benchmark::State& state) {
   setUp();
-  for (auto _ : state) initKpk();
+  for (auto _ : state) benchmark::DoNotOptimize(initKpk());
 }
 BENCHMARK(BM_InitKpk)->Unit(benchmark::kMillisecond);
 

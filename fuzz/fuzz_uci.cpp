@@ -12,7 +12,8 @@
 
 namespace {
 
-// A perft deeper than 3 plies takes too long for a fuzz run.
+// A perft deeper than 3 plies, or many genfens positions, take too long for
+// a fuzz run.
 bool worthRunning(const std::string& line) {
   std::istringstream tokens(line);
   std::string word;
@@ -21,6 +22,14 @@ bool worthRunning(const std::string& line) {
   if (word == "perft") {
     int plies;
     if (tokens >> plies && plies > 3) return false;
+  }
+  // Every position of genfens costs a search; a book is a file, perhaps one
+  // that never ends (/dev/zero), and the unit tests read books.
+  if (word == "genfens") {
+    long long count;
+    if (tokens >> count && count > 20) return false;
+    for (std::string token; tokens >> token;)
+      if (token == "book" && tokens >> token && token != "None") return false;
   }
   return true;
 }

@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
     if (!written) fail(path + ": " + error);
     const auto& checked = validation.empty() ? records : validation;
     std::printf("  wrote %s: float and quantised differ by %.2f cp on average\n", path.c_str(),
-                quantisationError(trainer.network(), *written, checked, 2000));
+                quantisationError(trainer.network(), args.scale, *written, checked, 2000));
     if (epoch == args.epochs && !writeNet(args.out, net, error)) fail(error);
     if (!args.saveState.empty() && !trainer.saveState(args.saveState, epoch, error)) fail(error);
     std::fflush(stdout);

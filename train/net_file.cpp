@@ -63,7 +63,6 @@ uint32_t crc32(const uint8_t* data, size_t size) {
 QuantisedNet quantise(const Network& net, int scale) {
   QuantisedNet q;
   q.hidden = net.layout.hidden;
-  q.scale = scale;
   const size_t weights = size_t(InputCount) * q.hidden;
   q.featureWeights.resize(weights);
   for (int f = 0; f < InputCount; ++f)
@@ -72,10 +71,19 @@ QuantisedNet quantise(const Network& net, int scale) {
           quantised(net.params[net.layout.featureWeight(f, i)], QA);
   q.featureBias.resize(q.hidden);
   for (int i = 0; i < q.hidden; ++i) q.featureBias[i] = quantised(net.featureBias()[i], QA);
+
+  double largest = 0;
+  for (int i = 0; i < 2 * q.hidden; ++i)
+    largest = std::max(largest, double(std::min(std::abs(net.outputWeights()[i]), WeightClip)));
+  // The clip keeps largest * QB below 127: the header's scale is at most the float one.
+  q.scale = std::clamp(int(std::ceil(largest * QB * scale / 127.0)), 1, scale);
+  const double factor = double(QB) * scale / q.scale;
   q.outputWeights.resize(2 * q.hidden);
   for (int i = 0; i < 2 * q.hidden; ++i)
-    q.outputWeights[i] = quantised(net.outputWeights()[i], QB);
-  q.outputBias = int32_t(std::lround(double(net.outputBias()) * QA * QB));
+    q.outputWeights[i] =
+        int16_t(std::lround(std::clamp(double(net.outputWeights()[i]), -largest, largest) * factor));
+  const double bias = std::round(double(net.outputBias()) * QA * factor);
+  q.outputBias = int32_t(std::clamp(bias, double(INT32_MIN), double(INT32_MAX)));
   return q;
 }
 
@@ -167,7 +175,7 @@ std::optional<QuantisedNet> parse(const std::vector<uint8_t>& bytes, std::string
   return net;
 }
 
-double quantisationError(const Network& net, const QuantisedNet& quantised,
+double quantisationError(const Network& net, int scale, const QuantisedNet& quantised,
                          const std::vector<TrainingRecord>& records, size_t count) {
   count = std::min(count, records.size());
   if (count == 0) return 0;
@@ -175,7 +183,7 @@ double quantisationError(const Network& net, const QuantisedNet& quantised,
   double sum = 0;
   for (size_t i = 0; i < count; ++i) {
     const Sample s = decode(records[i]);
-    sum += std::abs(double(forward(net, s, scratch)) * quantised.scale - evaluate(quantised, s));
+    sum += std::abs(double(forward(net, s, scratch)) * scale - evaluate(quantised, s));
   }
   return sum / double(count);
 }

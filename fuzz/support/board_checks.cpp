@@ -62,7 +62,7 @@ std::string stateProblem(const Position& pos) {
   if (st.lastMoverKingSquare != pos.kingSquare(them)) return "last mover's king square is stale";
   if (pos.attackersTo(pos.kingSquare(them)) & pos.pieces(us)) return "the side that just moved is in check";
   if (st.rule50 < 0) return "negative fifty-move counter";
-  if (pos.startPly() < 0) return "negative game ply";
+  if (pos.gamePly() < 0) return "negative game ply";
   for (Color c = White; c <= Black; ++c) {
     Square king = makeSquare(pos.kingFile(), c == White ? Rank1 : Rank8);
     for (bool kingSide : {true, false}) {
@@ -99,9 +99,9 @@ std::string boardDifference(const Position& expected, const Position& actual) {
   if (expected.rule50() != actual.rule50())
     return "fifty-move counter " + std::to_string(actual.rule50()) + " where " +
            std::to_string(expected.rule50()) + " was expected";
-  if (expected.startPly() != actual.startPly())
-    return "game ply " + std::to_string(actual.startPly()) + " where " +
-           std::to_string(expected.startPly()) + " was expected";
+  if (expected.gamePly() != actual.gamePly())
+    return "game ply " + std::to_string(actual.gamePly()) + " where " +
+           std::to_string(expected.gamePly()) + " was expected";
   // Only the files of rights still held take part in a game.
   CastlingRights rights = expected.castling();
   bool shortRights = rights & (WhiteShort | BlackShort), longRights = rights & (WhiteLong | BlackLong);

@@ -57,14 +57,14 @@ std::string placementProblem(const std::string& text, const Position& pos) {
 std::string roundTripProblem(const Position& pos) {
   const std::string fen = pos.toFen();
   const std::string full =
-      fen + " " + std::to_string(pos.rule50()) + " " + std::to_string(pos.startPly() / 2 + 1);
+      fen + " " + std::to_string(pos.rule50()) + " " + std::to_string(pos.gamePly() / 2 + 1);
   Position back;
   if (!back.setFromFen(full, pos.chess960())) {
     return "its own FEN " + full + " is rejected";
   }
   // A FEN without a move number leaves the game ply 0 with either side to
   // move, which no move number writes.
-  if (pos.startPly() % 2 != pos.sideToMove()) back.setStartPly(pos.startPly());
+  if (pos.gamePly() % 2 != pos.sideToMove()) back.setGamePly(pos.gamePly());
   std::string problem = boardDifference(pos, back);
   if (problem.empty() && back.toFen() != fen) problem = "prints " + back.toFen();
   return problem.empty() ? "" : "its own FEN " + full + " parses to another board: " + problem;

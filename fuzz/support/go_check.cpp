@@ -160,6 +160,6 @@ std::string checkGo(const uint8_t* data, size_t size) {
     options["Emergency Move Time"].setValue("5000");
     options["Emergency Move Horizon"].setValue("50");
   }
-  std::string problem = budgetProblem(options, limits, pos.startPly());
+  std::string problem = budgetProblem(options, limits, pos.gamePly());
   return problem.empty() ? "" : "go" + text + ": " + problem;
 }

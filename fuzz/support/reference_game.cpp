@@ -22,7 +22,7 @@ void ReferenceGame::play(Move m) {
   bool check = pos_.givesCheck(m, ci);
   states_.emplace_back();
   pos_.doMove(m, states_.back(), ci, check);
-  pos_.setStartPly(pos_.startPly() + 1);
+  pos_.setGamePly(pos_.gamePly() + 1);
   keys_.push_back(pos_.key());
   moves_.push_back(m);
 }

@@ -1,6 +1,8 @@
 // Making and unmaking moves. The update is fully incremental: the board is
 // edited in place, everything else travels in the new state record, so
 // unmaking only restores the board and unlinks the record.
+#include <cassert>
+
 #include "board/check.h"
 #include "board/piece_square.h"
 #include "board/zobrist.h"
@@ -34,6 +36,13 @@ void Position::doMove(Move m, PositionState& newState) {
 }
 
 void Position::doMove(Move m, PositionState& ns, const CheckContext& ci, bool givesCheck) {
+  assert(isRealMove(m));
+  assert(board_[moveFrom(m)] != NoPiece && colorOf(board_[moveFrom(m)]) == sideToMove_);
+  assert(moveKind(m) == MoveCastling || !(colorBits_[sideToMove_] & SquareMask[moveTo(m)]));
+  assert(typeOf(board_[moveTo(m)]) != King);
+  assert(inCheck() ? isLegalEvasion(m) : isLegal(m));
+  assert(givesCheck == this->givesCheck(m, ci));
+  assert(&ns != st_);
   Key k = st_->key ^ ZobSide;
 
   ns.pawnKey = st_->pawnKey;
@@ -208,6 +217,7 @@ void Position::doCastling(Move m, PositionState& ns, Key k) {
 }
 
 void Position::undoMove(Move m) {
+  assert(st_->previous && st_->lastMove == m);
   sideToMove_ ^= 1;
   if (moveKind(m) == MoveCastling) {
     undoCastling(m);
@@ -276,6 +286,7 @@ void Position::undoCastling(Move m) {
 }
 
 void Position::doNullMove(PositionState& ns) {
+  assert(!inCheck() && &ns != st_);
   ns = *st_;
   ns.previous = st_;
   ns.lastMove = NullMove;
@@ -291,6 +302,7 @@ void Position::doNullMove(PositionState& ns) {
 }
 
 void Position::undoNullMove() {
+  assert(st_->previous && st_->lastMove == NullMove);
   st_ = st_->previous;
   sideToMove_ ^= 1;
 }

@@ -1,6 +1,7 @@
 #include "board/position.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cctype>
 
 #include "board/piece_square.h"
@@ -73,7 +74,7 @@ void Position::clear() {
   shortRookFile_ = FileH;
   longRookFile_ = FileA;
   chess960_ = false;
-  startPly_ = 0;
+  gamePly_ = 0;
   st_ = &startState_;
 }
 
@@ -217,7 +218,7 @@ std::string Position::parseFen(const std::string& fen, bool chess960) {
   if (readNumber(fen, i, n)) {
     // Move numbers below 1 would give a negative game ply.
     long long ply = 2 * (std::max(1LL, n) - 1) + (sideToMove_ == Black ? 1 : 0);
-    startPly_ = static_cast<int>(std::min(ply, 1LL << 20));
+    gamePly_ = static_cast<int>(std::min(ply, 1LL << 20));
   }
   initCastlingMasks();
   chess960_ = chess960;
@@ -290,6 +291,7 @@ bool Position::setFromFen(const std::string& fen, bool chess960, std::string* pr
   }
   tmp.computeState();
   copyPosition(tmp);
+  assert(isConsistent());
   return true;
 }
 
@@ -310,9 +312,10 @@ void Position::copyPosition(const Position& src) {
   shortRookFile_ = src.shortRookFile_;
   longRookFile_ = src.longRookFile_;
   chess960_ = src.chess960_;
-  startPly_ = src.startPly_;
+  gamePly_ = src.gamePly_;
   startState_ = *src.st_;
   st_ = &startState_;
+  assert(isConsistent());
 }
 
 std::string Position::toFen() const {

@@ -47,6 +47,11 @@ class Position {
   void flip();
   void copyPosition(const Position& source);
 
+  // Every incremental field (bitboards, lists, keys, scores, checkers)
+  // agrees with the board, and the side that just moved is not in check:
+  // for assertions, as it recomputes all of them.
+  [[nodiscard]] bool isConsistent() const;
+
   Key computeKey() const;
   Key computePawnKey() const;
   Key computeMaterialKey() const;
@@ -60,7 +65,10 @@ class Position {
   Bitboard pinnedPieces(Color c) const;
   Bitboard discoveredCheckCandidates(Color c) const;
 
-  // Making and unmaking moves.
+  // Making and unmaking moves. doMove takes a legal move of the position
+  // (givesCheck: whether it checks, as ci computed it); undoMove takes the
+  // move the last doMove made, undoNullMove follows doNullMove. The debug
+  // builds assert all of it.
   void doMove(Move m, PositionState& newState, const CheckContext& ci, bool givesCheck);
   void doMove(Move m, PositionState& newState);
   void undoMove(Move m);
@@ -124,8 +132,8 @@ class Position {
     return makeSquare(kingSide ? shortRookFile_ : longRookFile_, c == White ? Rank1 : Rank8);
   }
   bool chess960() const { return chess960_; }
-  int startPly() const { return startPly_; }
-  void setStartPly(int ply) { startPly_ = ply; }
+  int gamePly() const { return gamePly_; }
+  void setGamePly(int ply) { gamePly_ = ply; }
 
   Piece movedPiece(Move m) const { return board_[moveFrom(m)]; }
   // A capture: the destination holds a piece (castling excluded) or en passant.
@@ -167,7 +175,7 @@ class Position {
   File shortRookFile_;
   File longRookFile_;
   bool chess960_;
-  int startPly_;
+  int gamePly_;
   PositionState* st_;
 };
 

@@ -36,11 +36,9 @@ Move matchLegalMove(const Position& pos, uint16_t bookMove) {
   Square to = bookMove & 63;
   int promotion = (bookMove >> 12) & 7;  // 1 knight .. 4 queen; 5..7 match nothing
 
-  ScoredMove moves[MaxMoves];
-  ScoredMove* last = pos.inCheck() ? generateEvasions(pos, moves) : generateNonEvasions(pos, moves);
-  for (ScoredMove* p = moves; p != last; ++p) {
-    Move m = p->move;
-    if (moveFrom(m) != from || moveTo(m) != to || !pos.isLegal(m)) continue;
+  for (const ScoredMove& legal : LegalMoves(pos)) {
+    const Move m = legal.move;
+    if (moveFrom(m) != from || moveTo(m) != to) continue;
     if (promotion == 0) return m;
     if (moveKind(m) == MovePromotion && promotionType(m) == promotion + 1) return m;
   }

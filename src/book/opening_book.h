@@ -43,10 +43,10 @@ class OpeningBook {
   BookEntry readEntry(int index);
 
  private:
-  uint64_t nextRandom() { return BookRandom.next(); }
+  uint64_t nextRandom() { return random_.next(); }
 
   std::ifstream file_;
   std::string openedPath_;
   int entryCount_ = 0;
-  KeyGenerator BookRandom;  // seeded as for the keys; a state of its own
+  KeyGenerator random_;  // seeded as for the keys; a state of its own
 };

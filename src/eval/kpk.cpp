@@ -5,7 +5,6 @@
 #include "board/bitboard.h"
 
 uint32_t KpkBitbase[KpkIndexCount / 32];
-KpkBuildStats KpkStats;
 
 namespace {
 
@@ -123,7 +122,7 @@ bool iterate(KpkBlocks& blocks) {
 // Retrograde classification: start from the placements whose result is
 // immediate and sweep until nothing changes. Sweeping in index order lets a
 // result found early in a pass feed later entries of the same pass.
-void initKpk() {
+KpkBuildStats initKpk() {
   KpkBlocks blocks;
   for (int i = 0; i < KpkIndexCount; ++i) {
     const Placement x = decode(i);
@@ -152,5 +151,5 @@ void initKpk() {
           KpkBitbase[i >> 5] |= 1u << (i & 31);
         }
       }
-  KpkStats = {passes, unknown};
+  return {passes, unknown};
 }

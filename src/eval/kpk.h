@@ -13,15 +13,14 @@ constexpr int KpkIndexCount = 196608;
 
 extern uint32_t KpkBitbase[KpkIndexCount / 32];
 
-// Figures of the last build, for checking it.
+// Figures of a build, for checking it.
 struct KpkBuildStats {
   int passes = 0;
   int unknownLeft = 0;
 };
-extern KpkBuildStats KpkStats;
 
-// Needs initBitboards().
-void initKpk();
+// Needs initBitboards(). Building again writes the same bits.
+KpkBuildStats initKpk();
 
 inline bool probeKpk(Square wk, Square p, Square bk, Color stm) {
   int i = kpkIndex(wk, bk, p, stm);

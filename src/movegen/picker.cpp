@@ -29,7 +29,7 @@ MoveSelector::MoveSelector(const Position& pos, const HistoryTable& historyTable
                            Move mateKiller, const Move killers[2])
     : position(pos), history(historyTable.quietScores) {
   bool inCheck = pos.inCheck();
-  bool mateKillerUsable = mateKiller != NoMove && !inCheck && isPseudoLegal(pos, mateKiller);
+  bool mateKillerUsable = mateKiller != NoMove && !inCheck && isLegalMove(pos, mateKiller);
   hashSlots[0].move = ttMove != NoMove ? ttMove : (mateKillerUsable ? mateKiller : NoMove);
   hashSlots[1].move =
       (mateKillerUsable && ttMove != NoMove && ttMove != mateKiller) ? mateKiller : NoMove;
@@ -143,7 +143,7 @@ Move MoveSelector::selectNext() {
       case StageKillers: {
         ScoredMove* slot = current++;
         Move m = slot->move;
-        if (m != NoMove && isPseudoLegal(position, m) && m != hashMove() && m != mateMove() &&
+        if (m != NoMove && isLegalMove(position, m) && m != hashMove() && m != mateMove() &&
             !position.isCaptureOrPromotion(m))
           return m;
         if (m == killerMoves[0].move)

@@ -4,18 +4,12 @@
 
 #include "movegen/movegen.h"
 
-bool isPseudoLegal(const Position& pos, Move m) {
+bool isLegalMove(const Position& pos, Move m) {
   const Color us = pos.sideToMove(), them = us ^ 1;
   const Square from = moveFrom(m), to = moveTo(m);
 
   // Special moves are rare here: compare against the generated list.
-  if (moveKind(m) != MoveNormal) {
-    ScoredMove list[MaxMoves];
-    ScoredMove* end = pos.inCheck() ? generateEvasions(pos, list) : generateNonEvasions(pos, list);
-    for (ScoredMove* p = list; p != end; ++p)
-      if (p->move == m) return pos.isLegal(m);
-    return false;
-  }
+  if (moveKind(m) != MoveNormal) return LegalMoves(pos).contains(m);
   if (m & 0x3000) return false;  // promotion bits without the promotion kind
 
   const Piece pc = pos.pieceOn(from);
@@ -70,10 +64,5 @@ bool isDraw(const Position& pos) {
 }
 
 bool isMate(const Position& pos) {
-  if (!pos.inCheck()) return false;
-  ScoredMove list[MaxMoves];
-  ScoredMove* end = generateEvasions(pos, list);
-  for (ScoredMove* p = list; p != end; ++p)
-    if (pos.isLegal(p->move)) return false;
-  return true;
+  return pos.inCheck() && LegalMoves(pos).size() == 0;
 }

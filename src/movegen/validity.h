@@ -5,10 +5,10 @@
 
 #include "board/position.h"
 
-// A move word from anywhere (the transposition table, a killer slot, a
-// colliding key) that is a legal move of the position. Despite the name the
-// move is also tested for legality: the search plays what passes.
-bool isPseudoLegal(const Position& pos, Move m);
+// Whether a move word from anywhere (the transposition table, a killer
+// slot, a colliding key) is a legal move of the position: the search plays
+// what passes.
+bool isLegalMove(const Position& pos, Move m);
 bool isMate(const Position& pos);
 // Material no one can mate with, fifty moves without a capture or pawn move
 // (unless mated), or a position repeated since the last null move.

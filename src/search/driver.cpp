@@ -1,6 +1,7 @@
 #include "search/driver.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -46,24 +47,15 @@ RootMoveInfo* findRootMove(SearchState& search, Move m) {
 }
 
 void buildRootMoveList(SearchState& search, const Position& pos, const SearchMoves& searchMoves) {
-  ScoredMove moves[MaxMoves];
-  ScoredMove* last = pos.inCheck() ? generateEvasions(pos, moves) : generateNonEvasions(pos, moves);
-  // Illegal moves are replaced in place by the list's last move.
-  for (ScoredMove* p = moves; p < last;)
-    if (pos.isLegal(p->move))
-      ++p;
-    else
-      *p = *--last;
-
   search.rootMoves.clear();
-  for (ScoredMove* p = moves; p < last; ++p) {
+  for (const ScoredMove& legal : LegalMoves(pos)) {
     if (!searchMoves.empty()) {
       bool listed = false;
-      for (const Move* s = searchMoves.moves; *s != NoMove; ++s) listed |= *s == p->move;
+      for (const Move* s = searchMoves.moves; *s != NoMove; ++s) listed |= *s == legal.move;
       if (!listed) continue;
     }
     RootMoveInfo rm;
-    rm.pv[0] = p->move;
+    rm.pv[0] = legal.move;
     rm.pv[1] = NoMove;
     search.rootMoves.push_back(rm);
   }
@@ -111,13 +103,13 @@ bool isPersistent(int iteration, Value v, const Value* V) {
 void pickSkillMove(Searcher& searcher) {
   SearchState& search = searcher.search;
   KeyGenerator& skillRandom = searcher.skillRandom;
-  int n = std::abs(static_cast<int32_t>(currentTimeMs()) % 50);
+  int n = std::abs(static_cast<int32_t>(currentTimeMs()) % SkillClockSteps);
   for (int i = 0; i < n; ++i) skillRandom.next();
 
   int k = std::min(search.multiPV, static_cast<int>(search.rootMoves.size()));
   int64_t top = search.rootMoves[0].score;
   int64_t low = search.rootMoves[k - 1].score;
-  int64_t weakness = 120 - 2 * search.skillLevel;
+  int64_t weakness = SkillWeaknessBase - SkillWeaknessPerLevel * search.skillLevel;
   int64_t variance = std::min<int64_t>(top - low, SkillSpread);
   int64_t best = -ValueInfinite;
   for (int i = 0; i < k; ++i) {
@@ -125,7 +117,7 @@ void pickSkillMove(Searcher& searcher) {
     if (i > 0 && search.rootMoves[i - 1].score > rm.score + SkillLineGap) break;
     uint64_t r = skillRandom.next();
     int64_t s = rm.score + (variance * int64_t((r & 0xFFFFFFFFULL) % uint64_t(weakness)) +
-                            (top - rm.score) * weakness) / 128;
+                            (top - rm.score) * weakness) / SkillWeaknessScale;
     if (s > best) {
       best = s;
       search.skillMove = rm.pv[0];
@@ -176,7 +168,7 @@ void wholeLine(const TranspositionTable& tt, const Position& root, const Move* p
   }
   TranspositionEntry e;
   while (n < depth && n < Longest && !isDraw(pos) && tt.probe(pos.key(), e) && isRealMove(e.move) &&
-         isPseudoLegal(pos, e.move)) {
+         isLegalMove(pos, e.move)) {
     line[n] = e.move;
     pos.doMove(e.move, states[n++]);
   }
@@ -284,7 +276,7 @@ Value searchRoot(Searcher& searcher, Position& pos, PlyState* ss, Value alpha, V
       copyLine(rm.pv, x, (ss + 1)->pv);
       if (search.multiPV == 1) {
         if (!isPvMove) ++search.bestMoveChanges;
-        if (v > alpha) alpha = v == 0 ? -1 : v;
+        if (v > alpha) alpha = rootAlphaAfter(v);
       } else
         alpha = search.rootMoves[std::min(moveCount, search.multiPV) - 1].score;
       Value ps = search.persistentScore.load(std::memory_order_relaxed);
@@ -300,6 +292,139 @@ Value searchRoot(Searcher& searcher, Position& pos, PlyState* ss, Value alpha, V
   storeAndLearn(th, pos, ss, key, bestValue, oldAlpha, beta, depth, bestMove, quiets, quietCount - 1);
   return bestValue;
 }
+
+namespace {
+
+// What iterative deepening keeps of its finished iterations.
+struct IterationHistory {
+  Value value[MaxPly + 2] = {};        // the root value of each
+  int bestMoveChanges[MaxPly + 2] = {};
+  Move easyMove = NoMove;  // far better than the rest at iteration 1 and best since
+};
+
+// The scores handed down to the node search for iteration i: the persistent
+// and the stable score of the root values so far.
+void setProbeScores(SearchState& search, int i, const IterationHistory& h) {
+  const Value last = h.value[i - 1];
+  search.persistentScore.store(isPersistent(i, last, h.value) ? last : 0,
+                               std::memory_order_relaxed);
+  search.stableScore.store(i >= StableIteration && std::abs(last) >= LargeScore &&
+                                   std::abs(last) < ValueKnownWin &&
+                                   std::abs(last - h.value[i - StableSpan]) <= ScoreDrift
+                               ? std::abs(last)
+                               : ValueNone,
+                           std::memory_order_relaxed);
+}
+
+// The aspiration window of iteration i around the last value, as wide as its
+// recent swing; a known win or loss searches the full window. Single-line
+// mode only: several lines keep the full window throughout.
+void setAspirationWindow(SearchState& search, int i, const IterationHistory& h, Value& alpha,
+                         Value& beta, Value& delta) {
+  if (search.multiPV != 1 || i < AspirationIteration) return;
+  const Value* V = h.value;
+  delta = std::abs(V[i - 1] - V[i - 2]) + std::abs(V[i - 2] - V[i - 3]) / 2;
+  delta = std::clamp(delta, AspirationMinDelta, AspirationMaxDelta);
+  delta = (delta + AspirationStep - 1) / AspirationStep * AspirationStep;
+  if (std::abs(V[i - 1]) < ValueKnownWin) {
+    alpha = std::max(V[i - 1] - delta, -ValueInfinite);
+    beta = std::min(V[i - 1] + delta, ValueInfinite);
+    search.drawInWindow.store(alpha <= 0 && beta >= 0, std::memory_order_relaxed);
+  } else {
+    alpha = -ValueInfinite;
+    beta = ValueInfinite;
+    search.drawInWindow.store(true, std::memory_order_relaxed);
+  }
+}
+
+// One iteration: the root searched until its value falls inside the window,
+// which widens by half as much again after each fail (a fail low also ends
+// the wish to stop at "ponderhit"). After every root search the root moves
+// are sorted and the lines written into the table. Stops early when the
+// search is stopped or the value is a known win or loss.
+Value searchIteration(Searcher& searcher, Position& pos, PlyState* ss, int i,
+                      const IterationHistory& h, Value& alpha, Value& beta, Value& delta) {
+  SearchState& search = searcher.search;
+  Value value;
+  do {
+    value = searchRoot(searcher, pos, ss, alpha, beta, OnePly * i);
+    std::stable_sort(
+        search.rootMoves.begin(), search.rootMoves.end(),
+        [](const RootMoveInfo& a, const RootMoveInfo& b) { return a.score > b.score; });
+    int lines = std::min(search.multiPV, static_cast<int>(search.rootMoves.size()));
+    for (int j = 0; j < lines; ++j) insertPvInTable(searcher, search.rootMoves[j], pos);
+    if (isStopRequested(search)) break;
+    if (announceProgress(search) && (value >= beta || value <= alpha))
+      searcher.listener->send(infoLine(searcher, search.rootMoves[0], i, alpha, beta, 0) + "\n");
+    // The stable-score probe's mark, one beyond the last value, is that value.
+    Value stable = search.stableScore.load(std::memory_order_relaxed);
+    if (stable != ValueNone && std::abs(value - h.value[i - 1]) == 1) value = h.value[i - 1];
+    if (search.persistentScore.load(std::memory_order_relaxed) == 0 &&
+        isPersistent(i, value, h.value))
+      search.persistentScore.store(value, std::memory_order_relaxed);
+    if (alpha < value && value < beta) break;
+    if (value <= alpha) {
+      search.aspirationFailLow = true;
+      search.stopOnPonderhit = false;
+      alpha = std::max(alpha - delta, -ValueInfinite);
+    } else
+      beta = std::min(beta + delta, ValueInfinite);
+    delta = widenedAspirationDelta(delta);
+  } while (std::abs(value) < ValueKnownWin);
+  return value;
+}
+
+// The lines of a finished iteration, and its line in the search log.
+void reportIteration(Searcher& searcher, Position& pos, int i, Value value, Value alpha,
+                     Value beta) {
+  SearchState& search = searcher.search;
+  // A move that a stopped first iteration never valued has no score to
+  // show: its -infinity would read as "mate 0".
+  int lines = std::min(search.requestedMultiPV, static_cast<int>(search.rootMoves.size()));
+  while (lines > 0 && search.rootMoves[lines - 1].score == -ValueInfinite) --lines;
+  for (int j = 0; j < lines; ++j)
+    searcher.listener->send(infoLine(searcher, search.rootMoves[j], i, alpha, beta, j) + "\n");
+
+  if (search.searchLog.is_open())
+    search.searchLog << prettyPv(pos, i, value, elapsedMs(search),
+                                 searchedNodes(searcher.pool), search.rootMoves[0].pv)
+                     << std::endl;
+}
+
+// Under a clock, after iteration i: a mate found and found shorter, an easy
+// move whose subtree takes nearly all the nodes, or too little time left for
+// another iteration stops the search; best-move changes buy time. While
+// pondering the search goes on and stops at "ponderhit" instead. True when
+// iterative deepening must end now.
+bool decideStop(Searcher& searcher, int i, Value value, Move bestMove, const IterationHistory& h) {
+  SearchState& search = searcher.search;
+  const int64_t elapsed = elapsedMs(search);
+  const uint64_t nodes = searchedNodes(searcher.pool);
+  const Value* V = h.value;
+  if (i > MateStopIteration && std::abs(value) >= ValueMateInMaxPly &&
+      std::abs(V[i - 1]) >= ValueMateInMaxPly && std::abs(V[i - 1]) < std::abs(value))
+    requestStop(search, true);
+  if (i > EasyMoveIteration && h.easyMove == bestMove) {
+    const int64_t target = search.budget.targetTime();
+    if (search.rootMoves.size() == 1 ||
+        (nodes * EasyMoveShare / 100 < search.rootMoves[0].nodes &&
+         elapsed > target / EasyMoveTimeDivisor) ||
+        (nodes * EasyMoveShareLate / 100 < search.rootMoves[0].nodes &&
+         elapsed > target / EasyMoveTimeDivisorLate))
+      requestStop(search, true);
+  }
+  if (i >= InstabilityFirstIteration && i <= InstabilityLastIteration)
+    search.budget.noteInstability(h.bestMoveChanges[i], h.bestMoveChanges[i - 1]);
+  if (elapsed > int64_t(search.budget.targetTime()) * NewIterationShare / 100)
+    requestStop(search, true);
+  if (!isStopRequested(search)) return false;
+  if (!search.limits.ponder) return true;
+  requestStop(search, false);
+  search.stopOnPonderhit = true;
+  return false;
+}
+
+}  // namespace
 
 Move iterativeDeepening(Searcher& searcher, Position& pos, const SearchMoves& searchMoves,
                         Move& ponder) {
@@ -337,123 +462,34 @@ Move iterativeDeepening(Searcher& searcher, Position& pos, const SearchMoves& se
     return NoMove;
   }
 
-  Value V[MaxPly + 2] = {};  // root value of every finished iteration
-  int C[MaxPly + 2] = {};    // best-move changes of every iteration
-  Move easyMove = NoMove;
+  IterationHistory history;
   const int maxDepth = search.limits.maxDepth;
-
   for (int i = 1; !isStopRequested(search) && i <= MaxPly && (maxDepth == 0 || i <= maxDepth); ++i) {
-    // Values handed down to the node search.
-    Value last = V[i - 1];
-    search.persistentScore.store(isPersistent(i, last, V) ? last : 0, std::memory_order_relaxed);
-    search.stableScore.store(i >= StableIteration && std::abs(last) >= LargeScore &&
-                                     std::abs(last) < ValueKnownWin &&
-                                     std::abs(last - V[i - StableSpan]) <= ScoreDrift
-                                 ? std::abs(last)
-                                 : ValueNone,
-                             std::memory_order_relaxed);
+    setProbeScores(search, i, history);
     search.bestMoveChanges = 0;
     beginSelectiveDepth(searcher.pool);
     if (announceProgress(search)) searcher.listener->send("info depth " + std::to_string(i) + "\n");
 
-    // Aspiration window around the last value, as wide as its recent swing.
-    if (search.multiPV == 1 && i >= AspirationIteration) {
-      delta = std::abs(V[i - 1] - V[i - 2]) + std::abs(V[i - 2] - V[i - 3]) / 2;
-      delta = std::clamp(delta, AspirationMinDelta, AspirationMaxDelta);
-      delta = (delta + AspirationStep - 1) / AspirationStep * AspirationStep;
-      if (std::abs(V[i - 1]) < ValueKnownWin) {
-        alpha = std::max(V[i - 1] - delta, -ValueInfinite);
-        beta = std::min(V[i - 1] + delta, ValueInfinite);
-        search.drawInWindow.store(alpha <= 0 && beta >= 0, std::memory_order_relaxed);
-      } else {
-        alpha = -ValueInfinite;
-        beta = ValueInfinite;
-        search.drawInWindow.store(true, std::memory_order_relaxed);
-      }
-    }
-
-    Value value;
-    do {
-      value = searchRoot(searcher, pos, ss, alpha, beta, OnePly * i);
-      std::stable_sort(
-          search.rootMoves.begin(), search.rootMoves.end(),
-          [](const RootMoveInfo& a, const RootMoveInfo& b) { return a.score > b.score; });
-      int lines = std::min(search.multiPV, static_cast<int>(search.rootMoves.size()));
-      for (int j = 0; j < lines; ++j) insertPvInTable(searcher, search.rootMoves[j], pos);
-      if (isStopRequested(search)) break;
-      if (announceProgress(search) && (value >= beta || value <= alpha))
-        searcher.listener->send(infoLine(searcher, search.rootMoves[0], i, alpha, beta, 0) + "\n");
-      Value stable = search.stableScore.load(std::memory_order_relaxed);
-      if (stable != ValueNone && std::abs(value - V[i - 1]) == 1) value = V[i - 1];
-      if (search.persistentScore.load(std::memory_order_relaxed) == 0 && isPersistent(i, value, V))
-        search.persistentScore.store(value, std::memory_order_relaxed);
-      if (alpha < value && value < beta) break;
-      if (value <= alpha) {
-        search.aspirationFailLow = true;
-        search.stopOnPonderhit = false;
-        alpha = std::max(alpha - delta, -ValueInfinite);
-      } else
-        beta = std::min(beta + delta, ValueInfinite);
-      delta += delta / 2;
-    } while (std::abs(value) < ValueKnownWin);
+    setAspirationWindow(search, i, history, alpha, beta, delta);
+    const Value value = searchIteration(searcher, pos, ss, i, history, alpha, beta, delta);
 
     bestMove = search.rootMoves[0].pv[0];
     ponderMove = search.rootMoves[0].pv[1];
-    V[i] = value;
-    C[i] = search.bestMoveChanges;
+    history.value[i] = value;
+    history.bestMoveChanges[i] = search.bestMoveChanges;
 
     if (search.skillEnabled && i == search.skillLevel + 1) pickSkillMove(searcher);
+    reportIteration(searcher, pos, i, value, alpha, beta);
 
-    // A move that a stopped first iteration never valued has no score to
-    // show: its -infinity would read as "mate 0".
-    int lines = std::min(search.requestedMultiPV, static_cast<int>(search.rootMoves.size()));
-    while (lines > 0 && search.rootMoves[lines - 1].score == -ValueInfinite) --lines;
-    for (int j = 0; j < lines; ++j)
-      searcher.listener->send(infoLine(searcher, search.rootMoves[j], i, alpha, beta, j) + "\n");
-
-    if (search.searchLog.is_open())
-      search.searchLog << prettyPv(pos, i, value, elapsedMs(search), searchedNodes(searcher.pool),
-                                   search.rootMoves[0].pv)
-                       << std::endl;
-
-    // Easy move: far better than the alternatives at iteration 1 and kept since.
-    if (i == 1)
-      easyMove = search.rootMoves.size() == 1 ||
-                         search.rootMoves[0].score > search.rootMoves[1].score + EasyMoveMargin
-                     ? bestMove
-                     : NoMove;
-    else if (easyMove != bestMove)
-      easyMove = NoMove;
+    if (i == 1) {
+      const bool easy = search.rootMoves.size() == 1 ||
+                        search.rootMoves[0].score > search.rootMoves[1].score + EasyMoveMargin;
+      history.easyMove = easy ? bestMove : NoMove;
+    } else if (history.easyMove != bestMove)
+      history.easyMove = NoMove;
 
     if (isStopRequested(search)) break;
-
-    if (clockControlled(search)) {
-      const int64_t elapsed = elapsedMs(search);
-      const uint64_t nodes = searchedNodes(searcher.pool);
-      // A mate found, and found shorter by the next iteration.
-      if (i > MateStopIteration && std::abs(value) >= ValueMateInMaxPly &&
-          std::abs(V[i - 1]) >= ValueMateInMaxPly && std::abs(V[i - 1]) < std::abs(value))
-        requestStop(search, true);
-      // An easy move whose subtree takes nearly all the nodes.
-      if (i > EasyMoveIteration && easyMove == bestMove) {
-        const int64_t target = search.budget.targetTime();
-        if (search.rootMoves.size() == 1 ||
-            (nodes * EasyMoveShare / 100 < search.rootMoves[0].nodes && elapsed > target / 16) ||
-            (nodes * EasyMoveShareLate / 100 < search.rootMoves[0].nodes && elapsed > target / 32))
-          requestStop(search, true);
-      }
-      if (i >= InstabilityFirstIteration && i <= InstabilityLastIteration)
-        search.budget.noteInstability(C[i], C[i - 1]);
-      // Too little time left for another iteration.
-      if (elapsed > int64_t(search.budget.targetTime()) * NewIterationShare / 100)
-        requestStop(search, true);
-      if (isStopRequested(search)) {
-        if (!search.limits.ponder) break;
-        // Pondering: keep searching, stop at "ponderhit".
-        requestStop(search, false);
-        search.stopOnPonderhit = true;
-      }
-    }
+    if (clockControlled(search) && decideStop(searcher, i, value, bestMove, history)) break;
   }
 
   if (search.skillEnabled) {
@@ -472,6 +508,7 @@ Move iterativeDeepening(Searcher& searcher, Position& pos, const SearchMoves& se
 
 void startSearch(Searcher& searcher, SearchListener& listener, Position& pos,
                  const GoLimits& limits, const SearchMoves& searchMoves, SearchOptions& options) {
+  assert(pos.isConsistent());
   SearchState& search = searcher.search;
   struct ListenerScope {
     ListenerScope(Searcher& s, SearchListener& l) : searcher(s) { searcher.listener = &l; }
@@ -483,7 +520,7 @@ void startSearch(Searcher& searcher, SearchListener& listener, Position& pos,
   takeMoveOverhead(planned, options.time.moveOverhead);
   beginSearchControl(search, planned);
   beginNodeCount(searcher, limits.maxNodes, options.threads.threads);
-  search.budget.startBudget(planned, pos.startPly() > 0 ? pos.startPly() : 0, options.time);
+  search.budget.startBudget(planned, pos.gamePly() > 0 ? pos.gamePly() : 0, options.time);
 
   Move bookMove = probeOpeningBook(searcher.book, pos, options.book);
   if (bookMove != NoMove) {
@@ -499,8 +536,9 @@ void startSearch(Searcher& searcher, SearchListener& listener, Position& pos,
     options.clearHash = false;
     searcher.tt.clear();
   }
-  search.skillEnabled = search.skillLevel < 20;
-  search.multiPV = search.skillEnabled && search.requestedMultiPV < 4 ? 4 : search.requestedMultiPV;
+  search.skillEnabled = search.skillLevel < MaxSkillLevel;
+  search.multiPV = search.skillEnabled && search.requestedMultiPV < SkillMultiPV ? SkillMultiPV
+                                                                          : search.requestedMultiPV;
   wakeSearchThreads(searcher.pool, options.threads);
   const EvalWeights weights = buildEvalWeights(options.eval, pos.sideToMove());
   for (int t = 0; t < activeThreadCount(searcher.pool); ++t)

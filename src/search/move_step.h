@@ -99,7 +99,7 @@ template <NodeKind Kind>
       theirs < QueenAndRookMaterial && (p1 == NullMove || !madeByKing(pos, p1)) &&
       kingEntersNewZone(pos, us, x)) {
     dangerous = true;
-    ext = pvMove ? OnePly : OnePly / 2;
+    ext = pvMove ? KingWalkExtensionPv : KingWalkExtension;
   }
   // A safe check of a side defending a lost-looking ending, while the root
   // has long seen a large score: its checks are what may still save it.
@@ -116,14 +116,15 @@ template <NodeKind Kind>
   if (f.singular && x == f.singular->move && ext < OnePly) {
     const Value tv = fromStoredValue(f.singular->value, ss->ply);
     if (std::abs(tv) < ValueKnownWin) {
-      const Value rbeta = tv - depth;
+      const Value rbeta = tv - singularMargin(depth);
       const Move exclusion = (!f.inCheck && !pos.isCapture(x) &&
                               (moverType == Pawn || moverType == King || givesCheck))
                                  ? pieceTypeExclusion(moverType)
                                  : x;
       ss->excludedMove = exclusion;
       ss->skipNullMove = true;
-      const Value v = searchOrQuiesce<NonPV>(th, pos, ss, rbeta - 1, rbeta, depth / 2);
+      const Value v =
+          searchOrQuiesce<NonPV>(th, pos, ss, rbeta - 1, rbeta, singularSearchDepth(depth));
       ss->skipNullMove = false;
       ss->excludedMove = NoMove;
       if (v < rbeta)
@@ -131,7 +132,7 @@ template <NodeKind Kind>
       else {
         const Move other = ss->currentMove;
         if (moveFrom(other) != from && moveTo(other) != to && theirs >= QueenAndRookMaterial)
-          ext = -OnePly / 2;
+          ext = SingularAlternativeExtension;
       }
     }
   }

@@ -10,10 +10,13 @@
 #include <cstddef>
 #include <mutex>
 
-// The search recurses to MaxPly plies with inner searches on the same ply,
-// and a frame of searchNode holds a move list, the quiet list and the PV
-// buffer: the default stack of many systems (8 MB, 1 MB elsewhere) is not a
-// safe margin for that.
+// The stack of each helper search thread. The search recurses to MaxPly
+// plies with inner searches on the same ply, and a frame of searchNode holds
+// a move list, the quiet list and the PV buffer; thread stacks differ from
+// system to system (8 MB, 1 MB elsewhere), so the helpers get a size of our
+// own with a wide margin. The main thread, the one that calls the search,
+// searches on the stack the system gave the program (8 MB by default on
+// Linux); nothing here changes that one.
 constexpr size_t SearchThreadStackBytes = size_t(32) << 20;
 
 using ThreadHandle = pthread_t;

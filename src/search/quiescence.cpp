@@ -1,5 +1,7 @@
 #include "search/quiescence.h"
 
+#include <cassert>
+
 #include "board/check.h"
 #include "eval/evaluate.h"
 #include "movegen/history.h"
@@ -11,13 +13,7 @@
 #include "search/search.h"
 #include "search/tuning.h"
 
-bool hasNoLegalMove(const Position& pos) {
-  ScoredMove moves[MaxMoves];
-  ScoredMove* last = generateNonEvasions(pos, moves);
-  for (ScoredMove* p = moves; p < last; ++p)
-    if (pos.isLegal(p->move)) return false;
-  return true;
-}
+bool hasNoLegalMove(const Position& pos) { return LegalMoves(pos).size() == 0; }
 
 bool usefulCheck(const Position& pos, Move x, Value futilityBase, Value beta) {
   Color them = pos.sideToMove() ^ 1;
@@ -48,10 +44,12 @@ Value quiescence(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
   constexpr bool PvNode = Kind == PV;
 
   // Step 1. Node setup
+  assert(alpha < beta && (PvNode || alpha == beta - 1));
   const Value oldAlpha = alpha;
   Move bestMove = NoMove;
   ss->currentMove = NoMove;
   ss->ply = (ss - 1)->ply + 1;
+  assert(ss->ply >= 1 && ss->ply <= MaxPly + 1);
   noteNodePly(th, ss->ply);
 
   // Step 2. Polling (main thread only), stop, draw and ply limit. A

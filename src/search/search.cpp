@@ -1,6 +1,8 @@
 #include "search/search.h"
 
+#include <cassert>
 #include <cstdlib>
+#include <optional>
 
 #include "board/check.h"
 #include "board/zobrist.h"
@@ -112,6 +114,271 @@ Value searchOrQuiesce(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, 
                         : searchNode<Kind>(th, pos, ss, alpha, beta, depth);
 }
 
+namespace {
+
+// The probes of the node search before its move loop. Each returns the
+// node's value when it settles the node, and nothing when the node goes on.
+
+// The window holds the draw score, this null-window node tests exactly it
+// (beta 0) and the side to move, ahead in pieces but not in a middlegame of
+// queen and rook, must only hold the draw: passing the move proves nothing
+// about that, so no null move is tried, and the lone-holding-move test
+// looks for a second way to hold.
+bool holdsDrawWhileAhead(const SearchState& search, const Position& pos, const PlyState* ss,
+                         Value beta) {
+  const Color us = pos.sideToMove();
+  const Value ours = pos.nonPawnMaterial(us), theirs = pos.nonPawnMaterial(us ^ 1);
+  return search.drawInWindow.load(std::memory_order_relaxed) && beta == 0 && ss->eval >= 0 &&
+         theirs < ours && !(pos.pieceCount(us, Queen) != 0 && ours >= QueenAndRookMaterial);
+}
+
+// Step 11. The persistent-score probe. A root score that has stayed large
+// says one side is lost; at a deep node far below alpha where that side looks
+// to be building a fortress, the node is searched again against a target
+// below its estimate. A value at or below the target settles the node; a
+// quiet best move means the fortress holds, worth the persistent score.
+template <NodeKind Kind>
+std::optional<Value> probePersistentScore(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha,
+                                          Value beta, Depth depth, Value estimate,
+                                          Value persistent, Move excludedMove) {
+  constexpr bool PvNode = Kind == PV;
+  if (persistent == 0) return std::nullopt;
+  const Color us = pos.sideToMove();
+  const Depth fullDepth = depth + (ss - 1)->reduction;
+  if (!(fullDepth >= PersistentProbeDepth && estimate + PersistentProbeGap < alpha &&
+        alpha < -std::abs(persistent) && !excludedMove && estimate > -ValueKnownWin &&
+        fortressTest(pos, us)))
+    return std::nullopt;
+  const Value t = persistentProbeTarget(estimate, fullDepth, pos.pieceCount(us, Pawn) != 0, depth);
+  const Value v = PvNode ? searchOrQuiesce<PV>(th, pos, ss, t, beta, fullDepth)
+                         : searchOrQuiesce<NonPV>(th, pos, ss, t, t + 1, fullDepth);
+  if (v <= t) return v;
+  if (isQuiet(pos, ss->currentMove)) return v > -std::abs(persistent) ? v : -std::abs(persistent);
+  return std::nullopt;
+}
+
+// A null-move cutoff is verified from NullVerifyDepth on, against zugzwang:
+// first by the node itself searched without a null move, to the null move's
+// depth, against a bound raised towards a much larger static value; then,
+// when a pawn move or a thin opponent makes zugzwang likely, without the
+// best move (without every pawn move, when it was one) at a lower depth. A
+// cutoff that survives both returns the null value. When only the pawn
+// moves held, the node is marked as threatened, and a reduced parent gets a
+// fail low to search it again at full depth.
+std::optional<Value> verifyNullCutoff(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha,
+                                      Value beta, Depth depth, Depth R, Value nullValue) {
+  if (nullValue >= ValueMateInMaxPly) nullValue = beta;  // a mate after passing proves none here
+  if (depth < NullVerifyDepth) return nullValue;
+
+  Value vbeta = beta;
+  if (ss->eval - verifyMargin(beta) > beta && pos.state()->pliesFromNull >= ss->ply - 1)
+    vbeta = std::min(beta + verifyBoundRise(depth), ss->eval - VerifyEvalGap);
+  ss->skipNullMove = true;
+  Value v = searchOrQuiesce<NonPV>(th, pos, ss, vbeta - 1, vbeta, depth - R);
+  ss->skipNullMove = false;
+  if (v < vbeta) return std::nullopt;
+
+  const Move b = ss->currentMove;
+  const Value theirMaterial = pos.nonPawnMaterial(pos.sideToMove() ^ 1);
+  if (isRealMove(b) && (isPawnMove(pos, b) || theirMaterial < QueenAndRookMaterial)) {
+    ss->skipNullMove = true;
+    const Move exclusion = isPawnMove(pos, b) ? pieceTypeExclusion(Pawn) : b;
+    ss->excludedMove = exclusion;
+    vbeta -= secondVerifyBoundDrop(depth);
+    v = searchOrQuiesce<NonPV>(th, pos, ss, vbeta - 1, vbeta, secondVerifyDepth(depth));
+    ss->skipNullMove = false;
+    if (v < vbeta && exclusion == pieceTypeExclusion(Pawn)) {
+      ss->threatFlag = true;
+      ss->excludedMove = NoMove;
+      if ((ss - 1)->reduction != 0) return alpha;
+    }
+    ss->excludedMove = NoMove;
+  }
+  if (v >= vbeta) return nullValue;
+  return std::nullopt;
+}
+
+// ProbCut, after a failed null move near the horizon: a capture that beats
+// beta by a margin at a reduced depth is taken as the node's cutoff.
+std::optional<Value> probCut(ThreadSlot& th, Position& pos, PlyState* ss, Value beta, Depth depth,
+                             Move ttMove) {
+  TranspositionTable& tt = th.searcher->tt;
+  const Value pbeta =
+      std::max(beta + ProbCutMargin, std::min(ss->eval + ProbCutEvalMargin, ValueKnownWin));
+  const Move captureFirst = ttMove != NoMove && pos.isCaptureOrPromotion(ttMove) ? ttMove : NoMove;
+  MoveSelector captures(pos, th.history, captureFirst, DepthQsNoChecks);
+  CheckContext ci(pos);
+  Move x;
+  while ((x = captures.selectNext()) != NoMove) {
+    tt.prefetch(pos.keyAfter(x));
+    ss->currentMove = x;
+    PositionState cst;
+    makeMove(th, pos, x, cst, ci, pos.givesCheck(x, ci));
+    Value v = -searchOrQuiesce<NonPV>(th, pos, ss + 1, -pbeta, -pbeta + 1,
+                                      depth - ProbCutReduction);
+    unmakeMove(th, pos, x);
+    if (v >= pbeta) return v;
+  }
+  return std::nullopt;
+}
+
+// The threat a failed null move names: a mate threat while well ahead in
+// material, or near the horizon a threat connected with the opponent's last
+// move, marks the node; the parent's reduction was then unsafe, so a reduced
+// parent gets a fail low at once and searches the move again at full depth.
+std::optional<Value> testNullMoveThreat(const Position& pos, PlyState* ss, Value alpha, Depth depth,
+                                        Value nullValue, Move threatMove) {
+  const Color us = pos.sideToMove();
+  if (nullValue <= ValueMatedInMaxPly &&
+      pos.nonPawnMaterial(us) - pos.nonPawnMaterial(us ^ 1) >= PieceValueMg[Knight]) {
+    ss->threatFlag = true;
+    if ((ss - 1)->reduction != 0) return alpha;
+  }
+  if (depth < ConnectedThreatDepth && (ss - 1)->reduction != 0 && threatMove != NoMove &&
+      movesConnected(pos, (ss - 1)->currentMove, threatMove)) {
+    ss->threatFlag = true;
+    return alpha;
+  }
+  return std::nullopt;
+}
+
+// Step 12. The null move (NonPV, with a refined value at or above beta):
+// passing the move and still failing high proves a cutoff cheaply, except in
+// zugzwang, which the verifications look for. A null move that fails names
+// the opponent's threat (threatMove), tries ProbCut and tests the threat.
+std::optional<Value> nullMoveProbe(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha,
+                                   Value beta, Depth depth, Value refined, Move ttMove,
+                                   Move& threatMove) {
+  if (holdsDrawWhileAhead(th.searcher->search, pos, ss, beta)) return std::nullopt;
+  if (std::abs(beta) >= ValueMateInMaxPly || !pos.nonPawnMaterial(pos.sideToMove()))
+    return std::nullopt;
+
+  ss->currentMove = NullMove;
+  const Depth R = nullMoveReduction(depth, refined - PieceValueMg[Pawn] > beta);
+  PositionState st;
+  makeNullMove(th, pos, st);
+  th.searcher->tt.prefetch(pos.key());
+  (ss + 1)->skipNullMove = true;
+  const Value nullValue = -searchOrQuiesce<NonPV>(th, pos, ss + 1, -beta, -alpha, depth - R);
+  (ss + 1)->skipNullMove = false;
+  unmakeNullMove(th, pos);
+
+  if (nullValue >= beta) return verifyNullCutoff(th, pos, ss, alpha, beta, depth, R, nullValue);
+
+  threatMove = (ss + 1)->currentMove;
+  if (depth < ProbCutMaxDepth)
+    if (const std::optional<Value> v = probCut(th, pos, ss, beta, depth, ttMove)) return v;
+  return testNullMoveThreat(pos, ss, alpha, depth, nullValue, threatMove);
+}
+
+// Step 14. The stable-score probe: a deep node whose window holds the root's
+// long-stable score (negated) while its estimate stands far above beta
+// decides at once by a half-depth search (tuning.h). A value between the
+// probe's bound and the stable score comes back as the mark just beyond it.
+template <NodeKind Kind>
+std::optional<Value> probeStableScore(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha,
+                                      Value beta, Depth depth, Value estimate, Value stable,
+                                      Move excludedMove) {
+  constexpr bool PvNode = Kind == PV;
+  if (!(depth >= StableProbeDepth && estimate - StableProbeGap > beta && alpha < -stable &&
+        -stable <= beta && beta <= alpha + StableProbeWindow && !excludedMove))
+    return std::nullopt;
+  const Value d = stableProbeBound(estimate, depth);
+  ss->skipNullMove = true;
+  Value v = searchOrQuiesce<NonPV>(th, pos, ss, d - 1, d, stableProbeSearchDepth(depth));
+  ss->skipNullMove = false;
+  if (!PvNode) return (v < d && v > -stable) ? -stable - 1 : v;
+  if (v < d) {
+    ss->skipNullMove = true;
+    v = searchOrQuiesce<NonPV>(th, pos, ss, -stable, -stable + 1, depth);
+    ss->skipNullMove = false;
+    if (v < d && v > -stable) return -stable - 1;
+  }
+  if (beta - alpha < StableProbeWindow) return v;
+  return std::nullopt;
+}
+
+// The moves of the lone-holding-move test that cannot be a second way to
+// hold the draw: a move to the holding move's square, back to the square
+// our last move left, or a check that returns along its own path; a quiet
+// pawn move (out of check); a move of the piece our last move moved, along
+// the same line; the holding piece again after the opponent's king walked
+// next to our king's square of four plies ago; a king to the edge after an
+// opponent's move that was no king move; and a piece attacked by the
+// opponent's last mover while worth much more than it, whose move is forced.
+bool cannotHoldInstead(const Position& pos, Move x, bool check, Move holding, Move p1, Move p2,
+                       const PositionState* fourBack) {
+  const Square from = moveFrom(x), to = moveTo(x);
+  const PieceType moverType = typeOf(pos.pieceOn(from));
+  if (to == moveTo(holding)) return true;
+  if (isRealMove(p2) && to == moveFrom(p2)) return true;
+  if (check && returnsOnOwnPath(pos, x)) return true;
+  if (moverType == Pawn && !pos.isCaptureOrPromotion(x) && !pos.inCheck()) return true;
+  if (from == moveTo(p2) && isRealMove(p2) && moverType >= Pawn && moverType <= Rook && !check &&
+      inLine(from, to, moveFrom(p2)))
+    return true;
+  if (from == moveFrom(holding) && moverType != King && madeByKing(pos, p1) && fourBack &&
+      distance(moveTo(p1), fourBack->lastMoverKingSquare) < 2)
+    return true;
+  if (moverType == King && isRealMove(p1) && !madeByKing(pos, p1) && (SquareMask[to] & BoardEdge))
+    return true;
+  if (isRealMove(p1)) {
+    const Piece last = pos.pieceOn(moveTo(p1));
+    const PieceType lastType = typeOf(last);
+    if (last != NoPiece && lastType >= Pawn && lastType <= Rook &&
+        PieceValueMg[lastType] + LoneHoldingAttackerGap < PieceValueMg[moverType] &&
+        (pos.attacksFrom(last, moveTo(p1), pos.pieces()) & SquareMask[from]))
+      return true;
+  }
+  return false;
+}
+
+// Step 15. The lone-holding-move test (NonPV, with an entry whose move held
+// the draw): when only that move seems to hold the draw the side ahead in
+// material defends, the node is marked (threatFlag) so that it is searched
+// with care, and a reduced parent gets a fail low to search it again at
+// full depth. A second move that holds at a reduced depth settles the node.
+std::optional<Value> loneHoldingMoveTest(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha,
+                                         Value beta, Depth depth, const TranspositionEntry& e) {
+  if (!(depth >= LoneHoldingDepth && !ss->skipNullMove && !ss->threatFlag && e.move != NoMove &&
+        e.value >= 0 && (e.bound & BOUND_LOWER) &&
+        holdsDrawWhileAhead(th.searcher->search, pos, ss, beta)))
+    return std::nullopt;
+  TranspositionTable& tt = th.searcher->tt;
+  const Move holding = e.move;
+  const Move p1 = (ss - 1)->currentMove, p2 = (ss - 2)->currentMove;
+  Depth rd = loneHoldingDepth(depth);
+  if (isPawnMove(pos, holding) && pos.seeSign(holding) < 0) rd = depth - OnePly;
+  MoveSelector picker(pos, th.history, NoMove, ss->mateKiller, ss->killers);
+  CheckContext ci(pos);
+  // Our king's square of four plies ago, when that position is the root or
+  // below it.
+  const PositionState* fourBack = ss->ply >= 5 ? stateBack(pos, 4) : nullptr;
+  Move x;
+  while ((x = picker.selectNext()) != NoMove) {
+    const bool check = pos.givesCheck(x, ci);
+    if (cannotHoldInstead(pos, x, check, holding, p1, p2, fourBack)) continue;
+
+    tt.prefetch(pos.keyAfter(x));
+    const bool losing = pos.seeSign(x) < 0;
+    ss->currentMove = x;
+    PositionState st;
+    makeMove(th, pos, x, st, ci, check);
+    if (losing && -quiescence<PV>(th, pos, ss + 1, 0, 1, DepthZero) < 0) {
+      unmakeMove(th, pos, x);
+      continue;
+    }
+    Value v = -searchOrQuiesce<NonPV>(th, pos, ss + 1, 0, 1, rd);
+    unmakeMove(th, pos, x);
+    if (v >= 0) return v;
+  }
+  ss->threatFlag = true;
+  if ((ss - 1)->reduction != 0) return alpha;
+  return std::nullopt;
+}
+
+}  // namespace
+
 template <NodeKind Kind>
 Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value beta,
                  Depth depth) {
@@ -119,10 +386,13 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
   SearchState& search = th.searcher->search;
   TranspositionTable& tt = th.searcher->tt;
   const Color us = pos.sideToMove();
-  const Color them = us ^ 1;
 
   // Step 1. Node setup
+  assert(alpha < beta && (PvNode || alpha == beta - 1));
+  assert(depth >= OnePly);
   clearChildRecords(ss);
+  // The stack has room for the children's records of every ply searched.
+  assert(ss->ply >= 1 && ss->ply <= MaxPly + 1);
   Value bestValue = -ValueInfinite;
   Move bestMove = NoMove;
   int moveCount = 0;
@@ -130,7 +400,6 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
   const Value oldAlpha = alpha;
   const bool inCheck = pos.inCheck();
   const int ply = ss->ply;
-  const Move p1 = (ss - 1)->currentMove;
   const Move p2 = (ss - 2)->currentMove;
   noteNodePly(th, ply);
 
@@ -172,10 +441,6 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
                         : found && !PvNode ? refinedValue(e, ss->eval, ply)
                                            : ss->eval;
 
-  const Value ourMaterial = pos.nonPawnMaterial(us);
-  const Value theirMaterial = pos.nonPawnMaterial(them);
-  const bool weHaveQueen = pos.pieceCount(us, Queen) != 0;
-
   // Step 8. Razoring (NonPV). Near the horizon a node far below beta is
   // settled by the quiescence search, unless a pawn is about to promote.
   if (!PvNode && depth < RazorDepth && !inCheck && refined + razorMargin(depth) < beta &&
@@ -190,7 +455,7 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
   // futility margin of the plies left cannot bring it down.
   if (!PvNode && !ss->skipNullMove && depth < StaticNullDepth && !inCheck &&
       refined - futilityMargin(depth, 0) >= beta && std::abs(beta) < ValueMateInMaxPly &&
-      ourMaterial)
+      pos.nonPawnMaterial(us))
     return refined - futilityMargin(depth, 0);
 
   // Step 10. Score estimate for the probes below: the lower of this node's
@@ -204,110 +469,17 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
     if ((ss - 1)->eval != ValueNone && -(ss - 1)->eval < estimate) estimate = -(ss - 1)->eval;
   }
 
-  // Step 11. Persistent-score probe: the losing side of a root score that
-  // has stayed large searches a fortress-like node again against a lower
-  // target; a fortress that holds is worth the persistent score.
+  // Step 11. Persistent-score probe
   const Value persistent = search.persistentScore.load(std::memory_order_relaxed);
-  if (persistent != 0) {
-    Depth fullDepth = depth + (ss - 1)->reduction;
-    if (fullDepth >= PersistentProbeDepth && estimate + PersistentProbeGap < alpha &&
-        alpha < -std::abs(persistent) && !excludedMove && estimate > -ValueKnownWin &&
-        fortressTest(pos, us)) {
-      Value t = persistentProbeTarget(estimate, fullDepth, pos.pieceCount(us, Pawn) != 0, depth);
-      Value v = PvNode ? searchOrQuiesce<PV>(th, pos, ss, t, beta, fullDepth)
-                       : searchOrQuiesce<NonPV>(th, pos, ss, t, t + 1, fullDepth);
-      if (v <= t) return v;
-      if (isQuiet(pos, ss->currentMove)) return v > -std::abs(persistent) ? v : -std::abs(persistent);
-    }
-  }
+  if (const std::optional<Value> v = probePersistentScore<Kind>(
+          th, pos, ss, alpha, beta, depth, estimate, persistent, excludedMove))
+    return *v;
 
-  // Step 12. Null-move search with verification, ProbCut and threat tests
-  // (NonPV). Passing the move and still failing high proves a cutoff cheaply,
-  // except in zugzwang, which the verifications look for; a failing null move
-  // names the opponent's threat.
-  if (!PvNode && !ss->skipNullMove && depth > NullMoveMinDepth && !inCheck && refined >= beta) {
-    bool drawHeld = search.drawInWindow.load(std::memory_order_relaxed) && beta == 0 &&
-                    ss->eval >= 0 && theirMaterial < ourMaterial &&
-                    !(weHaveQueen && ourMaterial >= QueenAndRookMaterial);
-    if (!drawHeld && std::abs(beta) < ValueMateInMaxPly && ourMaterial) {
-      ss->currentMove = NullMove;
-      Depth R = nullMoveReduction(depth, refined - PieceValueMg[Pawn] > beta);
-      PositionState st;
-      makeNullMove(th, pos, st);
-      tt.prefetch(pos.key());
-      (ss + 1)->skipNullMove = true;
-      Value nullValue = -searchOrQuiesce<NonPV>(th, pos, ss + 1, -beta, -alpha, depth - R);
-      (ss + 1)->skipNullMove = false;
-      unmakeNullMove(th, pos);
-
-      if (nullValue >= beta) {
-        if (nullValue >= ValueMateInMaxPly) nullValue = beta;
-        if (depth < NullVerifyDepth) return nullValue;
-
-        // First verification: the same node without a null move.
-        Value vbeta = beta;
-        if (ss->eval - verifyMargin(beta) > beta && pos.state()->pliesFromNull >= ply - 1)
-          vbeta = std::min(beta + depth * depth / 4, ss->eval - VerifyEvalGap);
-        ss->skipNullMove = true;
-        Value v = searchOrQuiesce<NonPV>(th, pos, ss, vbeta - 1, vbeta, depth - R);
-        ss->skipNullMove = false;
-        if (v >= vbeta) {
-          // Second verification: without the best move's piece type (pawns)
-          // or without the move itself, against zugzwang.
-          Move b = ss->currentMove;
-          if (isRealMove(b) && (isPawnMove(pos, b) || theirMaterial < QueenAndRookMaterial)) {
-            ss->skipNullMove = true;
-            Move exclusion = isPawnMove(pos, b) ? pieceTypeExclusion(Pawn) : b;
-            ss->excludedMove = exclusion;
-            vbeta -= depth;
-            v = searchOrQuiesce<NonPV>(th, pos, ss, vbeta - 1, vbeta, secondVerifyDepth(depth));
-            ss->skipNullMove = false;
-            if (v < vbeta && exclusion == pieceTypeExclusion(Pawn)) {
-              ss->threatFlag = true;
-              ss->excludedMove = NoMove;
-              if ((ss - 1)->reduction != 0) return alpha;
-            }
-            ss->excludedMove = NoMove;
-          }
-          if (v >= vbeta) return nullValue;
-        }
-      } else {
-        threatMove = (ss + 1)->currentMove;
-
-        // ProbCut: a capture that beats beta by a margin at a reduced depth.
-        if (depth < ProbCutMaxDepth) {
-          Value pbeta =
-              std::max(beta + ProbCutMargin, std::min(ss->eval + ProbCutEvalMargin, ValueKnownWin));
-          MoveSelector captures(pos, th.history, ttMove != NoMove && pos.isCaptureOrPromotion(ttMove) ? ttMove : NoMove,
-                                DepthQsNoChecks);
-          CheckContext ci(pos);
-          Move x;
-          while ((x = captures.selectNext()) != NoMove) {
-            tt.prefetch(pos.keyAfter(x));
-            ss->currentMove = x;
-            PositionState cst;
-            makeMove(th, pos, x, cst, ci, pos.givesCheck(x, ci));
-            Value v = -searchOrQuiesce<NonPV>(th, pos, ss + 1, -pbeta, -pbeta + 1,
-                                              depth - ProbCutReduction);
-            unmakeMove(th, pos, x);
-            if (v >= pbeta) return v;
-          }
-        }
-
-        // A mate threat while well ahead in material, or a threat connected
-        // with the opponent's last move: the parent's reduction was unsafe.
-        if (nullValue <= ValueMatedInMaxPly && ourMaterial - theirMaterial >= PieceValueMg[Knight]) {
-          ss->threatFlag = true;
-          if ((ss - 1)->reduction != 0) return alpha;
-        }
-        if (depth < ConnectedThreatDepth && (ss - 1)->reduction != 0 && threatMove != NoMove &&
-            movesConnected(pos, p1, threatMove)) {
-          ss->threatFlag = true;
-          return alpha;
-        }
-      }
-    }
-  }
+  // Step 12. Null move with its verifications, ProbCut and threat tests (NonPV)
+  if (!PvNode && !ss->skipNullMove && depth > NullMoveMinDepth && !inCheck && refined >= beta)
+    if (const std::optional<Value> v =
+            nullMoveProbe(th, pos, ss, alpha, beta, depth, refined, ttMove, threatMove))
+      return *v;
 
   // Step 13. Internal iterative deepening: a node without a move to try
   // first finds one with a shallower search; the result is not stored.
@@ -316,7 +488,7 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
                       : depth >= IidNonPvDepth && (beta == 0 || ss->threatFlag ||
                                                    (!inCheck && ss->eval + IidEvalMargin >= beta));
     if (run) {
-      Depth iidDepth = PvNode ? depth - IidPvReduction : depth / 2;
+      Depth iidDepth = PvNode ? depth - IidPvReduction : iidNonPvDepth(depth);
       ss->skipNullMove = true;
       Value v = PvNode ? searchOrQuiesce<PV>(th, pos, ss, alpha, beta, iidDepth)
                        : searchOrQuiesce<NonPV>(th, pos, ss, alpha, beta, iidDepth);
@@ -334,82 +506,16 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
     }
   }
 
-  // Step 14. Stable-score probe: a deep node whose window holds the root's
-  // long-stable score decides at once by a half-depth search (tuning.h).
+  // Step 14. Stable-score probe
   const Value stable = search.stableScore.load(std::memory_order_relaxed);
-  if (depth >= StableProbeDepth && estimate - StableProbeGap > beta && alpha < -stable &&
-      -stable <= beta && beta <= alpha + StableProbeWindow && !excludedMove) {
-    Value d = std::min(std::max(estimate, -LargeScore) - depth, 0);
-    ss->skipNullMove = true;
-    Value v = searchOrQuiesce<NonPV>(th, pos, ss, d - 1, d, depth / 2);
-    ss->skipNullMove = false;
-    if (!PvNode) return (v < d && v > -stable) ? -stable - 1 : v;
-    if (v < d) {
-      ss->skipNullMove = true;
-      v = searchOrQuiesce<NonPV>(th, pos, ss, -stable, -stable + 1, depth);
-      ss->skipNullMove = false;
-      if (v < d && v > -stable) return -stable - 1;
-    }
-    if (beta - alpha < StableProbeWindow) return v;
-  }
+  if (const std::optional<Value> v = probeStableScore<Kind>(th, pos, ss, alpha, beta, depth,
+                                                            estimate, stable, excludedMove))
+    return *v;
 
-  // Step 15. Lone-holding-move test (NonPV): when only the transposition
-  // move seems to hold a draw the side ahead in material defends, the node
-  // is marked (threatFlag) so that it is searched with care; the moves
-  // skipped below are those that cannot be a second way to hold.
-  if (!PvNode && search.drawInWindow.load(std::memory_order_relaxed) && depth >= LoneHoldingDepth &&
-      beta == 0 && ss->eval >= 0 && !(ourMaterial >= QueenAndRookMaterial && weHaveQueen) &&
-      theirMaterial < ourMaterial && !ss->skipNullMove && !ss->threatFlag && found &&
-      e.move != NoMove && e.value >= 0 && (e.bound & BOUND_LOWER)) {
-    const Move holding = e.move;
-    Depth rd = loneHoldingDepth(depth);
-    if (isPawnMove(pos, holding) && pos.seeSign(holding) < 0) rd = depth - OnePly;
-    MoveSelector picker(pos, th.history, NoMove, ss->mateKiller, ss->killers);
-    CheckContext ci(pos);
-    const PositionState* fourBack = stateBack(pos, 4);
-    Move x;
-    while ((x = picker.selectNext()) != NoMove) {
-      const Square from = moveFrom(x), to = moveTo(x);
-      const Piece mover = pos.pieceOn(from);
-      const PieceType moverType = typeOf(mover);
-      const bool check = pos.givesCheck(x, ci);
-      if (to == moveTo(holding)) continue;
-      if (isRealMove(p2) && to == moveFrom(p2)) continue;
-      if (check && returnsOnOwnPath(pos, x)) continue;
-      if (moverType == Pawn && !pos.isCaptureOrPromotion(x) && !inCheck) continue;
-      if (from == moveTo(p2) && isRealMove(p2) && moverType >= Pawn && moverType <= Rook &&
-          !check && inLine(from, to, moveFrom(p2)))
-        continue;
-      if (from == moveFrom(holding) && moverType != King && madeByKing(pos, p1) && ply >= 5 &&
-          fourBack && distance(moveTo(p1), fourBack->lastMoverKingSquare) < 2)
-        continue;
-      if (moverType == King && isRealMove(p1) && !madeByKing(pos, p1) && (SquareMask[to] & BoardEdge))
-        continue;
-      if (isRealMove(p1)) {
-        Piece last = pos.pieceOn(moveTo(p1));
-        PieceType lastType = typeOf(last);
-        if (last != NoPiece && lastType >= Pawn && lastType <= Rook &&
-            PieceValueMg[lastType] + LoneHoldingAttackerGap < PieceValueMg[moverType] &&
-            (pos.attacksFrom(last, moveTo(p1), pos.pieces()) & SquareMask[from]))
-          continue;
-      }
-
-      tt.prefetch(pos.keyAfter(x));
-      const bool losing = pos.seeSign(x) < 0;
-      ss->currentMove = x;
-      PositionState st;
-      makeMove(th, pos, x, st, ci, check);
-      if (losing && -quiescence<PV>(th, pos, ss + 1, 0, 1, DepthZero) < 0) {
-        unmakeMove(th, pos, x);
-        continue;
-      }
-      Value v = -searchOrQuiesce<NonPV>(th, pos, ss + 1, 0, 1, rd);
-      unmakeMove(th, pos, x);
-      if (v >= 0) return v;
-    }
-    ss->threatFlag = true;
-    if ((ss - 1)->reduction != 0) return alpha;
-  }
+  // Step 15. Lone-holding-move test (NonPV)
+  if (!PvNode && found)
+    if (const std::optional<Value> v = loneHoldingMoveTest(th, pos, ss, alpha, beta, depth, e))
+      return *v;
 
   // Step 16. Move-loop preparation
   MoveSelector picker(pos, th.history, ttMove, ss->mateKiller, ss->killers);

@@ -8,7 +8,7 @@
 #include "search/node_count.h"
 #include "search/plystate.h"
 #include "search/searcher.h"
-#include "search/tables.h"
+#include "search/node_rules.h"
 #include "search/tt.h"
 #include "search/tuning.h"
 
@@ -42,7 +42,7 @@ inline bool evalMatchesCheck(const TranspositionEntry& e, bool inCheck) {
                  : e.staticEval != ValueNone && e.staticEvalMargin != ValueNone;
 }
 
-// Probes the table and copies the entry. A move that is not pseudo-legal
+// Probes the table and copies the entry. A move that is not legal
 // here (a key collision or a half-written entry) discards the whole entry;
 // an entry whose cached evaluation does not fit the check status is dropped
 // but its move is kept.
@@ -51,7 +51,7 @@ inline bool probeEntry(const TranspositionTable& tt, const Position& pos, Key ke
   ttMove = NoMove;
   bool found = tt.probe(key, e);
   if (found && e.move != NoMove) {
-    if (isPseudoLegal(pos, e.move))
+    if (isLegalMove(pos, e.move))
       ttMove = e.move;
     else
       found = false;

@@ -6,7 +6,7 @@
 // the undrawn node count (each draw of a share of the limit); the other
 // threads read the shared values at every node and nothing else. It keeps
 // its contents between searches, and every search sets it up afresh
-// (beginSearchControl, startSearch, iterativeDeepening).
+// (beginSearchControl, beginNodeCount, startSearch, iterativeDeepening).
 #pragma once
 
 #include <atomic>
@@ -64,8 +64,8 @@ struct SearchState {
   int bestMoveChanges = 0;                 // of the current iteration, single-line mode
   int requestedMultiPV = 1;                // lines printed
   int multiPV = 1;  // lines searched with an open window: 4 at least with skill
-  int skillLevel = 20;
-  bool skillEnabled = false;  // skillLevel < 20
+  int skillLevel = MaxSkillLevel;
+  bool skillEnabled = false;  // skillLevel < MaxSkillLevel
   Move skillMove = NoMove;    // the weaker move chosen, and its ponder move
   Move skillPonder = NoMove;
   std::ofstream searchLog;  // open during a search with "Use Search Log"

@@ -3,7 +3,7 @@
 
 #include "board/position.h"
 #include "search/plystate.h"
-#include "search/tables.h"
+#include "search/node_rules.h"
 
 struct ThreadSlot;
 

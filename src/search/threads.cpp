@@ -1,5 +1,6 @@
 #include "search/threads.h"
 
+#include <cassert>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,10 @@ namespace {
 // How often the main thread, while it waits at a split point, looks at the
 // input and the clock: the nodes it would otherwise count do not happen.
 constexpr int WaitingPollMs = 1;
+
+// A node reads the records of the two plies before it and clears those of
+// the two after it: a split point's searchers need all five.
+constexpr int SharedPlyRecords = 2;
 
 void* workerMain(void* arg) {
   idleLoop(*static_cast<ThreadSlot*>(arg), nullptr);
@@ -40,7 +45,8 @@ void searchAtSplitPoint(ThreadSlot& thread, SplitPoint* sp) {
   PlyState stack[SearchStackSize] = {};
   const PlyState* masterSs = sp->masterPlyState;
   const int index = RootStackIndex + masterSs->ply - 1;
-  for (int k = -2; k <= 2; ++k) stack[index + k] = masterSs[k];
+  assert(index - SharedPlyRecords >= 0 && index + SharedPlyRecords < SearchStackSize);
+  for (int k = -SharedPlyRecords; k <= SharedPlyRecords; ++k) stack[index + k] = masterSs[k];
   PlyState* ss = stack + index;
   ss->splitPoint = sp;
   // On top of this thread's own frames: a master waiting at a split point

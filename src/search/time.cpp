@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "search/tuning.h"
+
 namespace {
 
 // How much a move at each game ply deserves, flat through the opening and
@@ -55,8 +57,8 @@ int32_t shareOfTime(int32_t myTime, int movesToGo, int ply, ShareKind kind) {
   if (kind == ShareKind::Optimum)
     ratio = thisMove / (thisMove + others);
   else {
-    float ratio1 = 3 * thisMove / (3 * thisMove + others);
-    float ratio2 = (thisMove + 0.33f * others) / (thisMove + others);
+    float ratio1 = MaxTimeRatio * thisMove / (MaxTimeRatio * thisMove + others);
+    float ratio2 = (thisMove + MaxStealShare * others) / (thisMove + others);
     ratio = ratio1 < ratio2 ? ratio1 : ratio2;
   }
   double share = std::floor(float(myTime) * ratio);
@@ -72,7 +74,8 @@ void TimeBudget::startBudget(const GoLimits& limits, int gamePly, const TimeOpti
   optimum = maximum = limits.time;
   if (gamePly < 0) gamePly = 0;  // a FEN move number of 0 or less
 
-  int steps = limits.movesToGo != 0 ? (limits.movesToGo < 50 ? limits.movesToGo : 50) : 50;
+  int steps = limits.movesToGo != 0 && limits.movesToGo < TimeHorizonMoves ? limits.movesToGo
+                                                                          : TimeHorizonMoves;
   for (int k = 1; k <= steps; ++k) {
     // 64-bit so that absurd clock values cannot overflow.
     int64_t hypothetical = int64_t(limits.time) + int64_t(limits.increment) * (k - 1) -
@@ -87,16 +90,15 @@ void TimeBudget::startBudget(const GoLimits& limits, int gamePly, const TimeOpti
   }
   // The minimum thinking time comes on top of the shares, so with a clock of
   // a few milliseconds the plan would reach past the flag. Leave a margin for
-  // the answer to reach the interface: at most the clock less 30 ms, and
-  // never more than half of it.
+  // the answer to reach the interface: at most the clock less FlagMarginMs,
+  // and never more than half of it.
   if (limits.time > 0) {
-    constexpr int32_t FlagMargin = 30;
-    const int32_t cap = limits.time - std::min(limits.time / 2, FlagMargin);
+    const int32_t cap = limits.time - std::min(limits.time / 2, FlagMarginMs);
     if (maximum > cap) maximum = cap;
     if (optimum > cap) optimum = cap;
   }
   if (options.ponder)
-    optimum = int32_t(std::min<int64_t>(int64_t(optimum) + optimum / 4, INT32_MAX));
+    optimum = int32_t(std::min<int64_t>(int64_t(optimum) + optimum / PonderTimeDivisor, INT32_MAX));
   if (optimum > maximum) optimum = maximum;
   keepEnoughForLaterMoves(limits, options);
 }

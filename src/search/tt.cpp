@@ -9,8 +9,6 @@
 #include <sys/mman.h>
 #endif
 
-TranspositionTable TT;
-
 namespace {
 
 constexpr uint64_t packWord0(uint32_t key32, uint16_t move, uint8_t bound, uint8_t generation) {

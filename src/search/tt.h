@@ -82,5 +82,3 @@ class TranspositionTable {
   void* storage_ = nullptr;
   uint8_t generation_ = 0;
 };
-
-extern TranspositionTable TT;

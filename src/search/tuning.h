@@ -59,9 +59,14 @@ constexpr Value verifyMargin(Value beta) {
   return half > 250 ? half : 250;
 }
 constexpr Value VerifyEvalGap = 149;
+// The raised bound lies at most a quarter of the depth squared above beta:
+// the deeper the node, the more of the advantage the verification must show.
+constexpr Value verifyBoundRise(Depth depth) { return depth * depth / 4; }
 // The second verification, without the best move's piece type or move, at
-// half depth less two plies.
+// half depth less two plies, against a bound lowered by the depth: leaving
+// the best move out may cost a little without being zugzwang.
 constexpr Depth secondVerifyDepth(Depth depth) { return depth / 2 - 2 * OnePly; }
+constexpr Value secondVerifyBoundDrop(Depth depth) { return depth; }
 
 // ProbCut, after a failed null move below this depth: a capture that beats
 // beta by ProbCutMargin (the static value and ProbCutEvalMargin, if more) at
@@ -84,6 +89,7 @@ constexpr Depth ConnectedThreatDepth = 5 * OnePly;
 constexpr Depth IidPvDepth = 5 * OnePly;
 constexpr Depth IidPvReduction = 2 * OnePly;
 constexpr Depth IidNonPvDepth = 8 * OnePly;
+constexpr Depth iidNonPvDepth(Depth depth) { return depth / 2; }
 constexpr Value IidEvalMargin = 256;
 
 // The stable-score probe: at very deep nodes whose window holds the root's
@@ -96,6 +102,13 @@ constexpr Value IidEvalMargin = 256;
 constexpr Depth StableProbeDepth = 30 * OnePly;
 constexpr Value StableProbeGap = 650;    // estimate this far above beta
 constexpr Value StableProbeWindow = 32;  // windows at most this wide
+constexpr Depth stableProbeSearchDepth(Depth depth) { return depth / 2; }
+// The probe's bound: the depth below the estimate (never below -LargeScore),
+// and never above zero.
+constexpr Value stableProbeBound(Value estimate, Depth depth) {
+  const Value floor = estimate > -LargeScore ? estimate : -LargeScore;
+  return floor - depth < 0 ? floor - depth : 0;
+}
 
 // The lone-holding-move test: at a drawn-looking NonPV node deep enough,
 // every move other than the transposition move is tried at a reduced depth
@@ -115,6 +128,19 @@ constexpr Value LoneHoldingAttackerGap = 600;
 constexpr Depth SingularDepthPv = 6 * OnePly;
 constexpr Depth SingularDepthNonPv = 8 * OnePly;
 constexpr Depth SingularEntryLag = 3 * OnePly;
+// The other moves are searched at half depth against the entry's value less
+// the depth; the move is singular when all fail low. When the move that
+// beats the bound is elsewhere on the board (neither square shared) and
+// much material is left, the move loses half a ply instead: there is more
+// than one good plan.
+constexpr Depth singularSearchDepth(Depth depth) { return depth / 2; }
+constexpr Value singularMargin(Depth depth) { return depth; }
+constexpr Depth SingularAlternativeExtension = -OnePly / 2;
+
+// A king walking into a new zone in the endgame extends a PV move by a ply,
+// another by half a ply.
+constexpr Depth KingWalkExtensionPv = OnePly;
+constexpr Depth KingWalkExtension = OnePly / 2;
 
 // A safe check extends by a ply while defending a lost-looking ending with at
 // most two minor pieces' worth, a knight or more behind.
@@ -175,16 +201,21 @@ constexpr int AspirationIteration = 5;
 constexpr Value AspirationMinDelta = 16;
 constexpr Value AspirationMaxDelta = 24;
 constexpr Value AspirationStep = 8;
+// A failed window widens on that side by the half-width, which grows by half
+// after every fail: a few fails reach any value without many re-searches.
+constexpr Value widenedAspirationDelta(Value delta) { return delta + delta / 2; }
 
 // An easy move beats the second move by EasyMoveMargin at iteration 1 and
 // stays best; under a clock it is played after iteration EasyMoveIteration
 // once its subtree has taken most of the nodes: EasyMoveShare percent after
-// a sixteenth of the target time, EasyMoveShareLate percent after a
-// thirty-second.
+// a sixteenth of the target time (EasyMoveTimeDivisor), EasyMoveShareLate
+// percent after a thirty-second.
 constexpr Value EasyMoveMargin = 512;
 constexpr int EasyMoveIteration = 6;
 constexpr int EasyMoveShare = 85;
 constexpr int EasyMoveShareLate = 98;
+constexpr int EasyMoveTimeDivisor = 16;
+constexpr int EasyMoveTimeDivisorLate = 32;
 // After iteration MateStopIteration, a mate score at two iterations in a row,
 // the later one shorter, stops the search: deeper iterations rarely find a
 // shorter mate still.
@@ -207,10 +238,47 @@ constexpr int32_t MediumClockMs = 5000;
 constexpr int32_t MediumClockPollPeriod = 5000;
 constexpr int32_t MoveTimePollPeriod = 256;
 
+// A root move worth exactly the draw leaves alpha one below it (single-line
+// mode), so that the later moves are searched for a draw or better, not for
+// better than a draw: a second drawing move is searched with the full window
+// (the stable sort keeps the first one first), and the null windows below
+// put beta at the draw score at the root side's own nodes, where the node
+// search's rules for a side that must hold the draw apply.
+constexpr Value rootAlphaAfter(Value v) { return v == ValueDraw ? ValueDraw - 1 : v; }
+
 // "info currmove" lines appear after this many milliseconds of a search.
 constexpr int CurrmoveDelayMs = 3000;
 
-// Skill: a line trailing the one before it by more than SkillLineGap ends the
-// choice; the random spread of the scores is at most SkillSpread.
+// Skill: levels below MaxSkillLevel play weaker moves, chosen among at least
+// SkillMultiPV lines once iteration level + 1 has finished. A line trailing
+// the one before it by more than SkillLineGap ends the choice; the random
+// spread of the scores is at most SkillSpread. The weakness grows by
+// SkillWeaknessPerLevel a level below SkillWeaknessBase, and each line's
+// score moves by up to weakness / SkillWeaknessScale of the spread and of
+// its distance to the best. Before a pick the random sequence skips up to
+// SkillClockSteps - 1 steps, taken from the clock, so games differ.
+constexpr int MaxSkillLevel = 20;
+constexpr int SkillMultiPV = 4;
 constexpr Value SkillLineGap = 512;
 constexpr Value SkillSpread = 198;
+constexpr int SkillWeaknessBase = 120;
+constexpr int SkillWeaknessPerLevel = 2;
+constexpr int SkillWeaknessScale = 128;
+constexpr int SkillClockSteps = 50;
+
+// --- The time budget (time.cpp) ---
+
+// The plan looks at most TimeHorizonMoves moves ahead (fewer when "movestogo"
+// says so). The most a move may take is the smaller of MaxTimeRatio times its
+// share against the moves after it, and its share with MaxStealShare of the
+// others' added: a hard limit that a troubled search may reach for without
+// starving the rest of the game.
+constexpr int TimeHorizonMoves = 50;
+constexpr float MaxTimeRatio = 3;
+constexpr float MaxStealShare = 0.33f;
+// Pondering thinks on the opponent's time too, so the target grows by a
+// quarter (1 / PonderTimeDivisor).
+constexpr int PonderTimeDivisor = 4;
+// The answer must reach the interface before the flag falls: a plan never
+// reaches closer to the end of the clock than this, nor past half of it.
+constexpr int32_t FlagMarginMs = 30;

@@ -1,5 +1,7 @@
 #include "shell/bench.h"
 
+#include <unistd.h>
+
 #include <climits>
 #include <cstdlib>
 #include <fstream>
@@ -101,6 +103,11 @@ void benchmark(int argc, char* argv[]) {
 
   if (fenFile != "default") fens = readFenFile(fenFile);
 
+  // The table is allocated and its pages touched now, not in the first
+  // search: that costs as much as a short search itself and belongs to no
+  // position's time.
+  engine.searcher().tt.setSize(readSearchOptions(options).hash);
+
   uint64_t total = 0;
   const int64_t start = monotonicMs();
   int count = static_cast<int>(fens.size());
@@ -132,8 +139,9 @@ void benchmark(int argc, char* argv[]) {
   // Testing frameworks read the node count and the speed from the last line.
   std::cerr << total << " nodes " << nps << " nps" << std::endl;
 
-  // Only a person at a terminal may need the window kept open; a script or
-  // a test worker must not wait for input that never comes.
+  // Only a person at a console may need the window kept open. A script, a
+  // test worker or a testing framework must never wait for input that does
+  // not come, even when it hands the program a terminal on one side only.
   LineInput input;
-  if (input.isTerminal()) waitForAnyKey(input);
+  if (input.isTerminal() && isatty(STDOUT_FILENO) == 1) waitForAnyKey(input);
 }

@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "search/driver.h"
-#include "shell/services.h"
 #include "system/clock.h"
+#include "system/standard_output.h"
 
 namespace {
 

@@ -4,8 +4,9 @@
 
 #include "shell/bench.h"
 #include "shell/engine.h"
-#include "shell/services.h"
+#include "shell/identity.h"
 #include "shell/startup.h"
+#include "system/standard_output.h"
 
 namespace {
 
@@ -14,6 +15,30 @@ std::string programName(const char* argv0) {
   const std::string path = argv0 && *argv0 ? argv0 : "kestrun";
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string usage(const std::string& name) {
+  const std::string indent(name.size() + 8, ' ');
+  return "Usage: " + name + "\n" + indent +
+         "the UCI protocol on standard input, until \"quit\" or its end\n"
+         "       " + name + " \"command\" ...\n" + indent +
+         "runs each argument as a line of UCI input, in order, then ends; \"quit\"\n" + indent +
+         "ends at once. Standard input is not read: a search must have a limit\n" + indent +
+         "(depth, nodes, movetime or a clock), as nothing can stop it\n"
+         "       " + name +
+         " bench [hash MB = 128] [threads = 1] [limit = 12] "
+         "[fen file = default] [limit in depth, time (s), nodes or perft = depth]\n" + indent +
+         "[use NNUE = true]\n" +
+         indent + "searches or perft-counts the positions; the report, on standard\n" +
+         indent + "error, ends with the line \"N nodes M nps\"\n"
+         "       " + name + " --help | -h\n" + indent + "this text\n";
+}
+
+// The arguments as lines of input, as if "quit" followed the last.
+void runCommands(int argc, char* argv[]) {
+  Engine engine(LineInput("", true));  // an input that never ends a search
+  for (int i = 1; i < argc; ++i)
+    if (!engine.execute(argv[i])) break;
 }
 
 }  // namespace
@@ -26,19 +51,17 @@ int main(int argc, char* argv[]) {
 
   initProgramTables();
 
-  if (argc > 1) {
-    if (std::string(argv[1]) == "bench" && argc <= 8)
-      benchmark(argc, argv);
-    else
-      writeStandardOutput(
-          "Usage: " + programName(argv[0]) +
-          " bench [hash size = 128] [threads = 1] [limit = 12] "
-          "[fen positions file = default] [limited by depth, time, nodes or perft = depth] "
-          "[use NNUE = true]\n");
-  } else {
+  const std::string first = argc > 1 ? argv[1] : "";
+  if (argc == 1) {
     writeStandardOutput(engineInfo() + " by " + EngineAuthor + "\n");
     Engine engine;
     engine.loop();
+  } else if (first == "--help" || first == "-h" || (first == "bench" && argc > 8)) {
+    writeStandardOutput(usage(programName(argv[0])));
+  } else if (first == "bench") {
+    benchmark(argc, argv);
+  } else {
+    runCommands(argc, argv);
   }
   return 0;
 }

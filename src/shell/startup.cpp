@@ -5,7 +5,7 @@
 #include "board/board_tables.h"
 #include "eval/kpk.h"
 #include "eval/piece_square.h"
-#include "search/tables.h"
+#include "search/node_rules.h"
 
 void initProgramTables() {
   static std::once_flag once;

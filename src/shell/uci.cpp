@@ -11,8 +11,9 @@
 #include "eval/weights.h"
 #include "movegen/notation.h"
 #include "search/limits.h"
+#include "shell/genfens.h"
 #include "shell/perft.h"
-#include "shell/services.h"
+#include "shell/identity.h"
 
 namespace {
 
@@ -64,6 +65,11 @@ bool setoption(Engine& engine, std::istream& args) {
 
 bool perft(Engine& engine, std::istream& args) {
   engine.send(perftCommand(engine.root(), args));
+  return true;
+}
+
+bool genfens(Engine& engine, std::istream& args) {
+  genfensCommand(engine, args);
   return true;
 }
 
@@ -136,6 +142,7 @@ const Command Commands[] = {
     {"position", position},
     {"setoption", setoption},
     {"perft", perft},
+    {"genfens", genfens},
     {"d", display},
     {"flip", flip},
     {"eval", eval},
@@ -195,7 +202,7 @@ void Engine::positionCommand(std::istream& args) {
     CheckContext ci(root_);
     bool check = root_.givesCheck(m, ci);
     root_.doMove(m, gameStates_.emplace_back(), ci, check);
-    root_.setStartPly(root_.startPly() + 1);
+    root_.setGamePly(root_.gamePly() + 1);
   }
 }
 

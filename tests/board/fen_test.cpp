@@ -24,7 +24,7 @@ TEST_F(Fen, StartPosition) {
   EXPECT_EQ(pos.castlingKeep(E8), 5);
   EXPECT_EQ(pos.castlingKeep(H8), 13);
   EXPECT_EQ(pos.castlingKeep(A8), 7);
-  EXPECT_EQ(pos.startPly(), 0);
+  EXPECT_EQ(pos.gamePly(), 0);
   EXPECT_EQ(pos.nonPawnMaterial(White), 8367);
   EXPECT_EQ(pos.nonPawnMaterial(Black), 8367);
   EXPECT_EQ(pos.toFen(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
@@ -42,16 +42,16 @@ TEST_F(Fen, ShortRankLeavesItsLastSquaresEmpty) {
 TEST_F(Fen, MoveNumbersAndEnPassant) {
   Position pos;
   ASSERT_TRUE(pos.setFromFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", false));
-  EXPECT_EQ(pos.startPly(), 1);
+  EXPECT_EQ(pos.gamePly(), 1);
   EXPECT_EQ(pos.epSquare(), NoSquare);  // no black pawn can capture
   ASSERT_TRUE(pos.setFromFen("rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", false));
   EXPECT_EQ(pos.epSquare(), E3);
   ASSERT_TRUE(pos.setFromFen("4k3/8/8/8/8/8/8/4K3 w - - 0 10", false));
-  EXPECT_EQ(pos.startPly(), 18);
+  EXPECT_EQ(pos.gamePly(), 18);
   for (const char* fen : {"4k3/8/8/8/8/8/8/4K3 w - - 0 0", "4k3/8/8/8/8/8/8/4K3 b - - 0 -7"}) {
     ASSERT_TRUE(pos.setFromFen(fen, false));
-    EXPECT_GE(pos.startPly(), 0) << fen;
-    EXPECT_LE(pos.startPly(), 1) << fen;
+    EXPECT_GE(pos.gamePly(), 0) << fen;
+    EXPECT_LE(pos.gamePly(), 1) << fen;
   }
   // A pawn of the side to move next to a square that no pawn just crossed.
   ASSERT_TRUE(pos.setFromFen("4k3/8/8/3P4/8/8/8/4K3 w - e6 0 1", false));
@@ -148,7 +148,7 @@ TEST_F(Fen, RejectedTextLeavesThePositionAsItWas) {
     EXPECT_EQ(problem, c.problem) << c.text;
     EXPECT_EQ(pos.toFen(), fen) << c.text;
     EXPECT_EQ(pos.key(), key) << c.text;
-    EXPECT_EQ(pos.startPly(), 39) << c.text;
+    EXPECT_EQ(pos.gamePly(), 39) << c.text;
   }
 }
 
@@ -163,7 +163,7 @@ TEST_F(Fen, FlipMirrorsColours) {
   pos.flip();
   EXPECT_EQ(pos.toFen(), "4k2r/8/8/8/2Pp4/8/8/4K3 b k c3");
   EXPECT_EQ(pos.key(), pos.computeKey());
-  EXPECT_EQ(pos.startPly(), 0);
+  EXPECT_EQ(pos.gamePly(), 0);
 }
 
 TEST_F(Fen, Diagram) {

@@ -34,7 +34,7 @@ void checkEveryWord(const char* fen, bool chess960) {
   ASSERT_TRUE(pos.setFromFen(fen, chess960)) << fen;
   LegalMoves legal(pos);
   for (int w = 0; w < 65536; ++w)
-    ASSERT_EQ(isPseudoLegal(pos, w), legal.contains(w)) << fen << " move word " << w;
+    ASSERT_EQ(isLegalMove(pos, w), legal.contains(w)) << fen << " move word " << w;
 }
 }  // namespace
 
@@ -88,7 +88,7 @@ TEST(Legality, GivesCheck) {
   for (const Case& c : cases) {
     Position pos;
     ASSERT_TRUE(pos.setFromFen(c.fen, false)) << c.fen;
-    ASSERT_TRUE(isPseudoLegal(pos, c.move)) << c.fen;
+    ASSERT_TRUE(isLegalMove(pos, c.move)) << c.fen;
     CheckContext ci(pos);
     EXPECT_EQ(pos.givesCheck(c.move, ci), c.check) << c.fen;
     PositionState st;

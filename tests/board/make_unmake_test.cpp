@@ -57,6 +57,7 @@ struct Snapshot {
 
 // Every redundant part of the position agrees with the others.
 void expectConsistent(const Position& pos, const std::string& where) {
+  EXPECT_TRUE(pos.isConsistent()) << where;
   EXPECT_EQ(pos.key(), pos.computeKey()) << where;
   EXPECT_EQ(pos.pawnKey(), pos.computePawnKey()) << where;
   EXPECT_EQ(pos.materialKey(), pos.computeMaterialKey()) << where;
@@ -151,6 +152,31 @@ TEST(MakeUnmake, RandomWalksRestoreEverything) {
   std::copy(saved.begin(), saved.end(), &PieceSquareScore[0][0]);
 }
 
+// The debug builds' helper sees a stale incremental field, and their
+// assertions stop a move of the wrong side and an undo of another move.
+TEST(MakeUnmake, DebugChecksCatchMisuse) {
+  initBoardTables();
+  Position pos;
+  ASSERT_TRUE(pos.setFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", false));
+  EXPECT_TRUE(pos.isConsistent());
+  const Score saved = PieceSquareScore[WhitePawn][E2];
+  PieceSquareScore[WhitePawn][E2] = scoreAdd(saved, makeScore(1, 1));
+  EXPECT_FALSE(pos.isConsistent());  // the running piece-square score is now stale
+  PieceSquareScore[WhitePawn][E2] = saved;
+#ifdef NDEBUG
+  GTEST_SKIP() << "assertions are off in this build";
+#else
+  PositionState st;
+  EXPECT_DEATH(pos.doMove(makeMove(E7, E5), st), "");
+  EXPECT_DEATH(
+      {
+        pos.doMove(makeMove(E2, E4), st);
+        pos.undoMove(makeMove(D2, D4));
+      },
+      "");
+#endif
+}
+
 TEST(MakeUnmake, SpecialMoves) {
   initBoardTables();
   Position pos;
@@ -165,7 +191,7 @@ TEST(MakeUnmake, SpecialMoves) {
   // En passant removes the pawn behind the destination and undo restores it.
   ASSERT_TRUE(pos.setFromFen("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", false));
   Move ep = makeEnPassant(E5, D6);
-  ASSERT_TRUE(isPseudoLegal(pos, ep));
+  ASSERT_TRUE(isLegalMove(pos, ep));
   pos.doMove(ep, st[0]);
   EXPECT_TRUE(pos.isEmpty(D5));
   EXPECT_EQ(pos.pieceOn(D6), WhitePawn);
@@ -185,7 +211,7 @@ TEST(MakeUnmake, SpecialMoves) {
   // Chess960: king f1 and rook g1 swap places when castling short.
   ASSERT_TRUE(pos.setFromFen("5k1r/8/8/8/8/8/8/5KR1 w G - 0 1", true));
   Move castle = makeCastling(F1, G1);
-  ASSERT_TRUE(isPseudoLegal(pos, castle));
+  ASSERT_TRUE(isLegalMove(pos, castle));
   pos.doMove(castle, st[0]);
   EXPECT_EQ(pos.pieceOn(G1), WhiteKing);
   EXPECT_EQ(pos.pieceOn(F1), WhiteRook);

@@ -1,12 +1,15 @@
 // PGN games to training records: the reading of PGN, of the scores in move
 // comments, and the positions that come out of the fixture files of the two
-// usual comment forms.
+// usual comment forms, and of the match driver's own games.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <sstream>
 
 #include "datagen/pgn_convert.h"
+#include "match/chess_game.h"
+#include "match/match_runner.h"
+#include "match/openings.h"
 #include "test_tables.h"
 
 TEST(PgnConvert, CommentScoresReadFromTheMoversSide) {
@@ -126,5 +129,49 @@ TEST(PgnConvert, FixtureGamesGiveTheirScoredQuietPositions) {
       EXPECT_EQ(records[i].result, c.positions[i].result) << c.positions[i].fen;
     }
   }
+  std::filesystem::remove(out);
+}
+
+// The match driver's own PGN, with its move comments, converts without a
+// skipped game into records of real positions of those games.
+TEST(PgnConvert, TheMatchDriversGamesConvert) {
+  initProgramTables();
+  MatchSettings s;
+  for (int e : {0, 1}) {
+    s.engines[e].name = "engine" + std::to_string(e + 1);
+    s.engines[e].command = KESTRUN_BINARY;
+    s.engines[e].options = {{"Threads", "1"}, {"Hash", "16"}};
+  }
+  s.rules.nodes[0] = s.rules.nodes[1] = 400;
+  s.rules.maxPlies = 120;
+  s.games = 4;
+  s.concurrency = 2;
+  const std::filesystem::path dir = std::filesystem::temp_directory_path();
+  s.pgnPath = (dir / "kestrun_driver_games.pgn").string();
+  const std::string out = (dir / "kestrun_driver_games.bin").string();
+  std::filesystem::remove(s.pgnPath);
+  std::filesystem::remove(out);
+  std::vector<std::string> openings;
+  std::string error;
+  ASSERT_TRUE(readOpenings(KESTRUN_MATCH_OPENINGS, openings, error)) << error;
+  std::string report;
+  MatchOutcome m = runMatch(s, openings, [&](const std::string& t) { report += t; });
+  ASSERT_EQ(m.failures, 0) << report;
+
+  std::string printed;
+  PgnConversionSummary summary = convertPgnFiles({s.pgnPath}, out, [&](const std::string& t) { printed += t; });
+  EXPECT_FALSE(summary.error);
+  EXPECT_EQ(summary.games, 4) << printed;
+  EXPECT_EQ(summary.skipped, 0) << printed;
+  std::vector<TrainingRecord> records;
+  ASSERT_TRUE(readRecordFile(out, records));
+  EXPECT_GT(records.size(), 20u) << printed;
+  EXPECT_EQ(summary.positions, static_cast<int64_t>(records.size()));
+  for (const TrainingRecord& r : records) {
+    ChessGame game;
+    ASSERT_TRUE(game.start(recordFen(r))) << recordFen(r);
+    EXPECT_EQ(game.outcome(), GameEnd::None) << recordFen(r);
+  }
+  std::filesystem::remove(s.pgnPath);
   std::filesystem::remove(out);
 }

@@ -14,8 +14,9 @@ class KpkTest : public ::testing::Test {
 };
 
 TEST_F(KpkTest, BuildReachesTheKnownFigures) {
-  EXPECT_EQ(KpkStats.passes, 30);
-  EXPECT_EQ(KpkStats.unknownLeft, 17826);
+  const KpkBuildStats stats = initKpk();
+  EXPECT_EQ(stats.passes, 30);
+  EXPECT_EQ(stats.unknownLeft, 17826);
   int bits = 0;
   for (uint32_t w : KpkBitbase) bits += std::popcount(w);
   EXPECT_EQ(bits, 111282);

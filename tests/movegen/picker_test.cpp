@@ -65,7 +65,7 @@ TEST_F(PickerTest, MainPickerServesEveryLegalMoveOnceWhateverTheHints) {
     for (size_t i = 0; i < all.size() && hints.size() < 6; i += 3) hints.push_back(all[i]);
     hints.push_back(makeMove(A1, A2));  // a killer that is rarely legal
     for (Move tt : hints) {
-      if (tt != NoMove && !isPseudoLegal(pos, tt)) continue;
+      if (tt != NoMove && !isLegalMove(pos, tt)) continue;
       for (Move k : hints) {
         Move killers[2] = {k, hints.back()};
         MoveSelector picker(pos, history, tt, k, killers);
@@ -136,7 +136,7 @@ TEST_F(PickerTest, CaptureKillerIsServedWithTheCapturesNotAsKiller) {
   ASSERT_TRUE(pos.setFromFen(Positions[1], false));
   Move capture = makeMove(E2, A6);  // bishop takes bishop
   Move quiet = makeMove(A2, A3);
-  ASSERT_TRUE(isPseudoLegal(pos, capture));
+  ASSERT_TRUE(isLegalMove(pos, capture));
   Move killers[2] = {capture, quiet};
   MoveSelector picker(pos, history, NoMove, NoMove, killers);
   std::vector<Move> served = drain(picker);

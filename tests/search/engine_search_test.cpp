@@ -210,7 +210,7 @@ std::string lastHundredPlies(const std::string& fen, const std::vector<std::stri
   const size_t cut = moves.size() - 100;
   for (size_t i = 0; i < cut; ++i) pos.doMove(moveFromUci(pos, moves[i]), states.emplace_back());
   return "position fen " + pos.toFen() + " " + std::to_string(pos.rule50()) + " " +
-         std::to_string(pos.startPly() / 2 + 1) + " moves" + joined(moves, cut);
+         std::to_string(pos.gamePly() / 2 + 1) + " moves" + joined(moves, cut);
 }
 
 std::vector<std::string> words(const std::string& text) {

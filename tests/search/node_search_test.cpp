@@ -64,7 +64,7 @@ TEST_F(NodeSearchTest, DrawByRuleComesBeforeTheTable) {
 TEST_F(NodeSearchTest, TrustedEntryCutsOffAndMakesItsMoveAKiller) {
   setUp(Middlegame);
   Move quiet = makeMove(F1, C4);
-  ASSERT_TRUE(isPseudoLegal(pos, quiet));
+  ASSERT_TRUE(isLegalMove(pos, quiet));
   tt.store(pos.key(), 777, BOUND_LOWER, 100, quiet, 20, 0);
   EXPECT_EQ(searchNode<NonPV>(thread, pos, ss, 699, 700, 6), 777);
   EXPECT_EQ(ss->currentMove, quiet);
@@ -79,7 +79,7 @@ TEST_F(NodeSearchTest, TrustedEntryCutsOffAndMakesItsMoveAKiller) {
 TEST_F(NodeSearchTest, EntryWithAnImpossibleMoveIsIgnored) {
   setUp(Middlegame);
   Move impossible = makeMove(A1, H8);
-  ASSERT_FALSE(isPseudoLegal(pos, impossible));
+  ASSERT_FALSE(isLegalMove(pos, impossible));
   tt.store(pos.key(), 5000, BOUND_LOWER, 100, impossible, 4000, 0);
   Value v = searchNode<NonPV>(thread, pos, ss, 99, 100, 4);
   EXPECT_LT(v, 1000);

@@ -11,7 +11,7 @@
 #include "movegen/movegen.h"
 #include "movegen/notation.h"
 #include "search/driver.h"
-#include "search/tables.h"
+#include "search/node_rules.h"
 #include "search/tt.h"
 #include "shell/engine.h"
 #include "test_tables.h"

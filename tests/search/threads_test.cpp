@@ -18,7 +18,7 @@
 #include "movegen/picker.h"
 #include "search/driver.h"
 #include "search/node_count.h"
-#include "search/tables.h"
+#include "search/node_rules.h"
 #include "shell/engine_process.h"
 #include "shell/engine.h"
 #include "test_tables.h"

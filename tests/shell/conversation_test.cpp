@@ -1,5 +1,9 @@
 // Conversations with the real engine binary through pipes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,11 +18,6 @@
 namespace {
 
 const char* const Banner = "Kestrun 14 based on Pelagor 2.1.1 64bit by Tamberlo";
-const char* const Usage =
-    "Usage: kestrun bench [hash size = 128] [threads = 1] [limit = 12] "
-    "[fen positions file = default] [limited by depth, time, nodes or perft = depth] "
-    "[use NNUE = true]";
-
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -92,13 +91,70 @@ TEST(Conversation, StopAndPonderhitOutsideASearchAreQuiet) {
   EXPECT_EQ(engine.readUntil("readyok"), readyOnly);
 }
 
-TEST(Conversation, BadArgumentsPrintUsageWithoutReadingInput) {
+TEST(Conversation, HelpAndBadBenchArgumentsPrintUsageWithoutReadingInput) {
   const std::vector<std::vector<std::string>> argumentLists = {
-      {"foo"}, {"Bench"}, {"bench", "1", "2", "3", "4", "5", "6", "7"}, {"uci"}};
+      {"--help"}, {"-h"}, {"bench", "1", "2", "3", "4", "5", "6", "7"}};
+  std::string usage;
   for (const auto& args : argumentLists) {
     EngineProcess engine(args);  // its input stays open and empty
-    EXPECT_EQ(engine.readAll(), std::string(Usage) + "\n") << args[0];
+    const std::string out = engine.readAll();
     EXPECT_EQ(engine.waitExit(), 0) << args[0];
+    EXPECT_EQ(out.rfind("Usage: kestrun\n", 0), 0u) << out;
+    EXPECT_NE(out.find("\n       kestrun bench [hash MB = 128] [threads = 1] [limit = 12] "
+                       "[fen file = default] [limit in depth, time (s), nodes or perft = "
+                       "depth]\n"),
+              std::string::npos)
+        << out;
+    if (usage.empty()) usage = out;
+    EXPECT_EQ(out, usage) << args[0];
+  }
+}
+
+// Testing frameworks give commands as arguments: each runs as a line of
+// input, in order, then the program ends as if "quit" followed. Standard
+// input is not read, so neither its staying open nor its end matters.
+TEST(Conversation, CommandLineArgumentsRunInOrderThenEnd) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string output;
+  } cases[] = {
+      {{"isready", "foo", "Bench", "isready"},
+       "readyok\nUnknown command: foo\nUnknown command: Bench\nreadyok\n"},
+      {{"isready", "quit", "isready"}, "readyok\n"},
+      {{"position startpos moves e2e4", "position startpos moves d2d4", "key", "quit"}, ""},
+  };
+  for (Case& c : cases) {
+    EngineProcess engine(c.args);
+    const std::string out = engine.readAll();
+    EXPECT_EQ(engine.waitExit(), 0) << c.args[0];
+    if (c.output.empty()) {
+      // The later position is the one keyed.
+      EngineProcess keyed({"position startpos moves d2d4", "key"});
+      c.output = keyed.readAll();
+      EXPECT_EQ(countOf(c.output, "key: "), 3) << c.output;
+    }
+    EXPECT_EQ(out, c.output) << c.args[0];
+  }
+  {
+    // A search runs to its own limit even with standard input closed.
+    EngineProcess engine({"position startpos", "go depth 4", "isready"});
+    engine.closeInput();
+    const std::string out = engine.readAll();
+    EXPECT_EQ(engine.waitExit(), 0);
+    EXPECT_NE(out.find("\ninfo depth 4 "), std::string::npos) << out;
+    EXPECT_EQ(out.find("\ninfo depth 5 "), std::string::npos) << out;
+    const std::vector<std::string> lines = linesOf(out);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2].rfind("bestmove ", 0), 0u);
+    EXPECT_EQ(lines.back(), "readyok");
+  }
+  {
+    // As OpenBench asks for its openings.
+    EngineProcess engine({"genfens 4 seed 11 book None", "quit"});
+    const std::vector<std::string> lines = linesOf(engine.readAll());
+    EXPECT_EQ(engine.waitExit(), 0);
+    ASSERT_EQ(lines.size(), 4u);
+    for (const std::string& line : lines) EXPECT_EQ(line.rfind("info string genfens ", 0), 0u);
   }
 }
 
@@ -254,16 +310,57 @@ TEST(Conversation, BenchPerftOverTheBuiltInPositions) {
   EXPECT_FALSE(r.pressAnyKey);
 }
 
-// A person who started it from a shell reads the report before it ends.
-TEST(Conversation, BenchOnATerminalWaitsForOneWord) {
+// Some frameworks run the engine with a terminal for its input and a pipe
+// for its output: nobody is there to press a key.
+TEST(Conversation, BenchWithOnlyItsInputATerminalEndsByItself) {
   EngineProcess engine({"bench", "16", "1", "1", "default", "perft"},
                        EngineProcess::Input::Terminal);
-  engine.send("\n   \nx\n");
   engine.readAll();
-  EXPECT_EQ(engine.waitExit(60000), 0);
+  ASSERT_EQ(engine.waitExit(60000), 0);
   BenchReport r = parseBench(engine.errorText());
-  EXPECT_TRUE(r.pressAnyKey);
-  EXPECT_EQ(r.lastLine, "Press any key to exit");
+  EXPECT_FALSE(r.pressAnyKey);
+  EXPECT_EQ(r.lastLine, std::to_string(r.total) + " nodes " + r.speed + " nps");
+}
+
+// A person who started it from a console, input and output both on the
+// terminal, reads the report before it ends: blank lines do not count.
+TEST(Conversation, BenchAtAConsoleWaitsForOneWord) {
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(grantpt(terminal), 0);
+  ASSERT_EQ(unlockpt(terminal), 0);
+  const std::string far = ptsname(terminal);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setsid();
+    const int fd = open(far.c_str(), O_RDWR);
+    for (int i = 0; i < 3; ++i) dup2(fd, i);
+    execl(KESTRUN_BINARY, KESTRUN_BINARY, "bench", "16", "1", "1", "default", "perft",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Everything the terminal shows, until the prompt or its end.
+  std::string shown;
+  const auto readUntil = [&](const std::string& what) {
+    char chunk[4096];
+    pollfd fd{terminal, POLLIN, 0};
+    while (shown.find(what) == std::string::npos && poll(&fd, 1, 60000) > 0) {
+      const ssize_t n = read(terminal, chunk, sizeof chunk);
+      if (n <= 0) break;  // the far side closed
+      shown.append(chunk, static_cast<size_t>(n));
+    }
+  };
+  readUntil("Press any key to exit");
+  EXPECT_NE(shown.find("Press any key to exit"), std::string::npos) << shown;
+  usleep(200 * 1000);
+  EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0);  // still waiting
+  ASSERT_EQ(write(terminal, "\n   \nx\n", 7), 7);
+  int status = -1;
+  for (int i = 0; i < 600 && waitpid(pid, &status, WNOHANG) == 0; ++i) usleep(100 * 1000);
+  if (!WIFEXITED(status)) kill(pid, SIGKILL), waitpid(pid, &status, 0);
+  close(terminal);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST(Conversation, BenchReadsAFenFileSkippingBlankLines) {

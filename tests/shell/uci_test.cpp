@@ -102,7 +102,7 @@ TEST_F(UciCommandTest, PositionSetsUpAndPlaysMoves) {
 
 TEST_F(UciCommandTest, PositionCountsPlies) {
   run("position fen 4k3/8/8/8/8/8/8/4K3 b - - 0 10 moves e8d8 e1d1");
-  EXPECT_EQ(root.startPly(), 2 * 9 + 1 + 2);
+  EXPECT_EQ(root.gamePly(), 2 * 9 + 1 + 2);
 }
 
 TEST_F(UciCommandTest, RejectedFenLeavesPositionAndIgnoresMoves) {
@@ -155,7 +155,7 @@ TEST_F(UciCommandTest, LongGamesKeepEveryState) {
     keys.push_back(replay.key());
   }
   run("position startpos moves" + joined(game.moves));
-  ASSERT_EQ(root.startPly(), 1200);
+  ASSERT_EQ(root.gamePly(), 1200);
   size_t back = 0;
   for (const PositionState* s = root.state(); s; s = s->previous, ++back) {
     ASSERT_LT(back, keys.size());
@@ -184,7 +184,7 @@ TEST_F(UciCommandTest, LongGamesKeepEveryState) {
     if (!outAndBack.empty()) break;
   }
   run("position startpos moves" + joined(game.moves) + outAndBack);
-  ASSERT_EQ(root.startPly(), 1204) << outAndBack;
+  ASSERT_EQ(root.gamePly(), 1204) << outAndBack;
   EXPECT_EQ(root.key(), keys.back());
   EXPECT_TRUE(isDraw(root));
 }

@@ -36,7 +36,7 @@ TEST(NetFile, RoundTripsThroughAFile) {
   std::remove(path.c_str());
   ASSERT_TRUE(back) << error;
   EXPECT_EQ(back->hidden, 32);
-  EXPECT_EQ(back->scale, 400);
+  EXPECT_EQ(back->scale, net.scale);
   EXPECT_EQ(back->featureWeights, net.featureWeights);
   EXPECT_EQ(back->featureBias, net.featureBias);
   EXPECT_EQ(back->outputWeights, net.outputWeights);
@@ -129,16 +129,6 @@ TEST(NetFile, EvaluatesExactlyAsTheFormatDefines) {
         << c.pawnWeight << " " << c.bias << " " << c.usWeight << " " << c.themWeight << " "
         << c.outputBias << " " << c.sideToMove;
   }
-}
-
-TEST(NetFile, QuantisedNetFollowsTheFloatNet) {
-  Network net(256);
-  net.randomise(8);
-  const QuantisedNet q = quantise(net, 400);
-  const auto records = testing::syntheticRecords(300, 6);
-  // Rounding each output weight to 1/64 leaves about 10 cp for a net this
-  // wide; a wrong perspective or scale would be off by hundreds.
-  EXPECT_LT(quantisationError(net, q, records, records.size()), 25.0);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
-// Tables that steer reductions and pruning, and the small position and move
-// tests the node search consults. All pure, except initSearchTables.
+// The rules the node search consults: the tables that steer reductions and
+// pruning, the transposition entry's cutoff and refined value, the move
+// extensions, and the small position and move tests. All pure, except
+// initSearchTables.
 #pragma once
 
 #include "board/position.h"

@@ -1,4 +1,4 @@
-#include "shell/services.h"
+#include "shell/identity.h"
 
 #include <gtest/gtest.h>
 

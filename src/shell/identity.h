@@ -1,4 +1,4 @@
-// The engine's identity text and its standard output.
+// The engine's identity, as "id" and the start-up line give it.
 #pragma once
 
 #include <string>
@@ -9,6 +9,3 @@ inline constexpr const char* EngineBasedOn = "based on Pelagor 2.1.1";
 inline constexpr const char* EngineAuthor = "Tamberlo";
 
 std::string engineInfo();
-
-// Writes text to standard output and flushes it at once.
-void writeStandardOutput(const std::string& text);

@@ -1,4 +1,4 @@
-#include "search/tables.h"
+#include "search/node_rules.h"
 
 #include <algorithm>
 #include <cmath>

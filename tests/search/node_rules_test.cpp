@@ -1,20 +1,20 @@
-// Search tables and the small move and position tests.
+// The node search's rules: its tables and the small move and position tests.
 #include <gtest/gtest.h>
 
 #include "board/check.h"
-#include "search/tables.h"
+#include "search/node_rules.h"
 #include "test_tables.h"
 
 namespace {
 
-class SearchTablesTest : public ::testing::Test {
+class NodeRulesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     initProgramTables();
   }
 };
 
-TEST_F(SearchTablesTest, ReductionSamples) {
+TEST_F(NodeRulesTest, ReductionSamples) {
   struct Case {
     NodeKind kind;
     int plies, moves;
@@ -33,7 +33,7 @@ TEST_F(SearchTablesTest, ReductionSamples) {
   EXPECT_EQ(reductionFor(NonPV, 500, 500), 15);
 }
 
-TEST_F(SearchTablesTest, FutilityMarginsAndMoveCounts) {
+TEST_F(NodeRulesTest, FutilityMarginsAndMoveCounts) {
   const int column0[15] = {45, 269, 381, 493, 493, 605, 605, 717, 717, 717, 717, 829, 829, 829, 829};
   for (int d = 1; d < 16; ++d) EXPECT_EQ(FutilityMarginTable[d][0], column0[d - 1]) << d;
   EXPECT_EQ(futilityMargin(13, 0), 829);
@@ -49,7 +49,7 @@ TEST_F(SearchTablesTest, FutilityMarginsAndMoveCounts) {
   EXPECT_EQ(futilityMoveCount(32), 256);
 }
 
-TEST_F(SearchTablesTest, StoredValuesAreRelativeToTheNode) {
+TEST_F(NodeRulesTest, StoredValuesAreRelativeToTheNode) {
   EXPECT_EQ(toStoredValue(31790, 10), 31800);
   EXPECT_EQ(fromStoredValue(31800, 10), 31790);
   EXPECT_EQ(toStoredValue(-31790, 10), -31800);
@@ -59,7 +59,7 @@ TEST_F(SearchTablesTest, StoredValuesAreRelativeToTheNode) {
   EXPECT_EQ(fromStoredValue(ValueNone, 7), ValueNone);
 }
 
-TEST_F(SearchTablesTest, EntryCutoffs) {
+TEST_F(NodeRulesTest, EntryCutoffs) {
   TranspositionEntry e;
   e.depth = 4;
   e.bound = BOUND_LOWER;
@@ -83,7 +83,7 @@ TEST_F(SearchTablesTest, EntryCutoffs) {
   EXPECT_EQ(refinedValue(e, 60, 3), 50);
 }
 
-TEST_F(SearchTablesTest, ExtensionsNeverExceedOnePly) {
+TEST_F(NodeRulesTest, ExtensionsNeverExceedOnePly) {
   struct Case {
     const char* fen;
     Move move;
@@ -118,7 +118,7 @@ TEST_F(SearchTablesTest, ExtensionsNeverExceedOnePly) {
   }
 }
 
-TEST_F(SearchTablesTest, FortressTest) {
+TEST_F(NodeRulesTest, FortressTest) {
   struct Case {
     const char* fen;
     bool fortress;
@@ -138,7 +138,7 @@ TEST_F(SearchTablesTest, FortressTest) {
   }
 }
 
-TEST_F(SearchTablesTest, ReturningPiecesAndThreats) {
+TEST_F(NodeRulesTest, ReturningPiecesAndThreats) {
   Position pos;
   ASSERT_TRUE(pos.setFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", false));
   PositionState st[4];

@@ -1,0 +1,5 @@
+#include "shell/identity.h"
+
+std::string engineInfo() {
+  return std::string(EngineName) + " " + EngineVersion + " " + EngineBasedOn + " 64bit";
+}
