@@ -70,26 +70,27 @@ inline bool isPawnMove(const Position& pos, Move m) {
 // Makes a move of the search and counts it as a node of the thread, then
 // starts loading the child's evaluation entries from the keys the move made;
 // its transposition entry the move loop has asked for already, as soon as it
-// had the move. The net's accumulators record the move (and compute
-// nothing yet). unmakeMove takes it back from both.
+// had the move. With the net, its accumulators record the move (and compute
+// nothing yet); the hand-written evaluation leaves them alone. unmakeMove
+// takes the move back from both.
 inline void makeMove(ThreadSlot& th, Position& pos, Move m, PositionState& st,
                      const CheckContext& ci, bool givesCheck) {
   countNode(th);
-  th.net.push(pos, m);
+  if (th.useNet) th.net.push(pos, m);
   pos.doMove(m, st, ci, givesCheck);
   th.evalTables.prefetch(pos.pawnKey(), pos.materialKey());
 }
 inline void unmakeMove(ThreadSlot& th, Position& pos, Move m) {
   pos.undoMove(m);
-  th.net.pop();
+  if (th.useNet) th.net.pop();
 }
 inline void makeNullMove(ThreadSlot& th, Position& pos, PositionState& st) {
-  th.net.pushNull();
+  if (th.useNet) th.net.pushNull();
   pos.doNullMove(st);
 }
 inline void unmakeNullMove(ThreadSlot& th, Position& pos) {
   pos.undoNullMove();
-  th.net.pop();
+  if (th.useNet) th.net.pop();
 }
 
 // The static evaluation of every node: the learned one with "Use NNUE",

@@ -51,13 +51,13 @@ void searchAtSplitPoint(ThreadSlot& thread, SplitPoint* sp) {
   ss->splitPoint = sp;
   // On top of this thread's own frames: a master waiting at a split point
   // of its own still needs them when it gets back there.
-  thread.net.pushCopy(sp->netSums);
+  if (thread.useNet) thread.net.pushCopy(sp->netSums);
   const Value alpha = sp->alpha.load(std::memory_order_relaxed);
   if (sp->pvNode)
     searchSplitPoint<PV>(thread, pos, ss, alpha, sp->beta, sp->depth);
   else
     searchSplitPoint<NonPV>(thread, pos, ss, alpha, sp->beta, sp->depth);
-  thread.net.pop();
+  if (thread.useNet) thread.net.pop();
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ struct alignas(64) ThreadSlot {
 
   // What this thread keeps while it searches: its evaluation state (caches
   // and weights, and the learned evaluation's accumulators, which follow
-  // every move it makes whichever evaluation it uses) and the history of
+  // every move it makes while the search uses the net) and the history of
   // its quiet moves.
   EvalTables evalTables;
   nnue::Evaluator net;

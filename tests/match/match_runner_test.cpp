@@ -35,6 +35,9 @@ MatchOutcome play(const MatchSettings& s, std::string& text) {
 
 TEST(MatchRunner, AHandicappedEngineIsMeasuredWeaker) {
   MatchSettings s = selfPlay(16);
+  // The hand-written evaluation on both sides: with a placeholder net of
+  // random values the full strength is hardly stronger than the handicap.
+  for (int e : {0, 1}) s.engines[e].options.emplace_back("Use NNUE", "false");
   s.engines[1].options.emplace_back("Skill Level", "0");
   std::string text;
   MatchOutcome m = play(s, text);
