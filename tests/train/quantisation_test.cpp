@@ -58,7 +58,9 @@ TEST(Quantisation, QuantisedNetFollowsTheFloatNet) {
     int largest = 0;
     for (int16_t w : q.outputWeights) largest = std::max(largest, std::abs(int(w)));
     EXPECT_LE(largest, 127) << c.what;
-    if (c.weights) EXPECT_GT(largest, 100) << c.what;
+    if (c.weights) {
+      EXPECT_GT(largest, 100) << c.what;
+    }
     EXPECT_GE(q.scale, 1) << c.what;
     EXPECT_LE(q.scale, 400) << c.what;
   }
