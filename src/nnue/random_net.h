@@ -1,6 +1,5 @@
-// A net of the right format with deterministic random weights: the
-// placeholder until a trained net exists, and the tests' net, whose values
-// need not be good, only varied. The same seed and shape give the same bytes
+// A net of the right format with deterministic random weights: the tests'
+// net, whose values need not be good, only varied. The same seed and shape give the same bytes
 // on every machine.
 #pragma once
 

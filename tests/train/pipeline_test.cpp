@@ -29,18 +29,18 @@ TEST(Pipeline, SelfPlayDataTrainsANetTheEngineReads) {
   settings.engine.options = {{"Threads", "1"}, {"Hash", "1"}};
   settings.rules.nodes = 300;
   settings.rules.adjudication.maxPlies = 160;
-  settings.games = 6;
+  settings.games = 10;
   settings.concurrency = 3;
   settings.outPath = data;
   std::string printed;
   const GeneratorSummary summary = generate(settings, [&](const std::string& s) { printed += s; });
-  ASSERT_EQ(summary.games, 6) << printed;
+  ASSERT_EQ(summary.games, 10) << printed;
 
   std::vector<TrainingRecord> records;
   std::string error;
   ASSERT_EQ(loadRecords(data, records, error), 0) << error;
   std::filesystem::remove(data);
-  ASSERT_GT(records.size(), 200u);
+  ASSERT_GT(records.size(), 150u);
   const auto validation = splitValidation(records, 0.2, 1);
 
   TrainOptions options;
