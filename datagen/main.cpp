@@ -1,25 +1,14 @@
 // kestrun_datagen: training data for the learned evaluation, from the
 // engine's own self-play games or from PGN files.
-#include <unistd.h>
-
 #include <cstdio>
 
-#include "board/bitboard.h"
-#include "board/zobrist.h"
 #include "datagen/datagen_settings.h"
 #include "datagen/pgn_convert.h"
-#include "eval/piece_square.h"
+#include "match/openings.h"
+#include "match/program_path.h"
+#include "shell/startup.h"
 
 namespace {
-
-// The engine built beside this program.
-std::string defaultEngine() {
-  char path[4096];
-  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return "./kestrun";
-  std::string self(path, static_cast<size_t>(n));
-  return self.substr(0, self.rfind('/') + 1) + "kestrun";
-}
 
 void print(const std::string& text) {
   std::fputs(text.c_str(), stdout);
@@ -29,14 +18,12 @@ void print(const std::string& text) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  initBitboards();
-  initZobrist();
-  initPieceSquare();
+  initProgramTables();
 
   DatagenSettings settings;
   GeneratorSettings& g = settings.generator;
   g.engine.name = "engine";
-  g.engine.command = defaultEngine();
+  g.engine.command = programBeside("kestrun");
   g.engine.options = {{"Threads", "1"}, {"Hash", "16"}};
   settings.openingsPath = KESTRUN_DATAGEN_OPENINGS;
   bool help = false;
@@ -55,7 +42,7 @@ int main(int argc, char* argv[]) {
     print(summary.text());
     return summary.error ? 1 : 0;
   }
-  if (!settings.openingsPath.empty() && !readStartLines(settings.openingsPath, g.starts.openings, error)) {
+  if (!settings.openingsPath.empty() && !readOpenings(settings.openingsPath, g.starts.openings, error)) {
     std::fprintf(stderr, "kestrun_datagen: %s\n", error.c_str());
     return 2;
   }

@@ -24,41 +24,6 @@ uint64_t mix(uint64_t x) {
 
 }  // namespace
 
-bool readStartLines(const std::string& path, std::vector<std::string>& fens, std::string& error) {
-  std::ifstream in(path);
-  if (!in) {
-    error = "cannot read the openings file " + path;
-    return false;
-  }
-  std::vector<std::string> read;
-  ChessGame game;
-  int lineNumber = 0;
-  for (std::string line; std::getline(in, line);) {
-    ++lineNumber;
-    std::istringstream fields(line);
-    std::vector<std::string> words;
-    for (std::string w; words.size() < 6 && fields >> w;) words.push_back(w);
-    if (words.empty() || words[0][0] == '#') continue;
-    // A FEN's clocks are kept; an EPD line's operations are not clocks.
-    bool clocks = words.size() == 6 && words[4].find_first_not_of("0123456789") == std::string::npos &&
-                  words[5].find_first_not_of("0123456789") == std::string::npos;
-    std::string fen;
-    for (size_t i = 0; i < 4 && i < words.size(); ++i) fen += (i ? " " : "") + words[i];
-    fen += clocks ? " " + words[4] + " " + words[5] : " 0 1";
-    if (!game.start(fen) || game.outcome() != GameEnd::None) {
-      error = path + ":" + std::to_string(lineNumber) + ": not a playable position: " + line;
-      return false;
-    }
-    read.push_back(fen);
-  }
-  if (read.empty()) {
-    error = "no positions in the openings file " + path;
-    return false;
-  }
-  fens = std::move(read);
-  return true;
-}
-
 GameStart drawStart(const StartRules& rules, uint64_t seed, uint64_t game) {
   std::mt19937_64 random(mix(mix(seed) ^ game));
   GameStart start;

@@ -24,12 +24,6 @@ struct GameStart {
   std::vector<Move> randomPlies;  // played from `fen`; no game ends among them
 };
 
-// The positions of FEN or EPD lines: the first four fields, and the clocks
-// of a FEN ("0 1" when there are none); empty lines and lines starting with '#' are skipped. False, with
-// `error` set, when the file cannot be read, holds a position the board
-// code refuses or one without a legal move, or holds none.
-bool readStartLines(const std::string& path, std::vector<std::string>& fens, std::string& error);
-
 // The start of game `game` (from 0) for `seed`. The board tables must have
 // been built.
 GameStart drawStart(const StartRules& rules, uint64_t seed, uint64_t game);

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "datagen/start_positions.h"
+#include "match/openings.h"
 #include "match/chess_game.h"
 #include "movegen/notation.h"
 #include "test_tables.h"
@@ -19,29 +20,11 @@ std::string startText(const GameStart& s) {
 
 }  // namespace
 
-TEST(SelfPlayStarts, OpeningLinesAreReadAsFenOrEpd) {
-  initBoardTables();
-  std::vector<std::string> fens;
-  std::string error;
-  ASSERT_TRUE(readStartLines(KESTRUN_TEST_DATA "/datagen/openings.epd", fens, error)) << error;
-  std::vector<std::string> expected = {
-      "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2",
-      "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 0 1",
-      "rnbqkb1r/pppppppp/5n2/8/3P4/8/PPP1PPPP/RNBQKBNR w KQkq - 1 2"};
-  EXPECT_EQ(fens, expected);
-  for (const char* bad : {"/bad_openings.fen", "/no_such_file.fen"}) {
-    std::vector<std::string> untouched = {"x"};
-    EXPECT_FALSE(readStartLines(std::string(KESTRUN_TEST_DATA "/datagen") + bad, untouched, error)) << bad;
-    EXPECT_EQ(untouched, std::vector<std::string>{"x"});
-    EXPECT_NE(error.find(bad + 1), std::string::npos) << error;
-  }
-}
-
 TEST(SelfPlayStarts, TheSeedGivesTheStartsAndTheRulesTheirPlies) {
   initProgramTables();
   std::vector<std::string> openings;
   std::string error;
-  ASSERT_TRUE(readStartLines(KESTRUN_MATCH_OPENINGS, openings, error)) << error;
+  ASSERT_TRUE(readOpenings(KESTRUN_MATCH_OPENINGS, openings, error)) << error;
   struct Case {
     double startShare;
     bool fromStart, fromOpenings;
