@@ -10,14 +10,10 @@
 
 namespace {
 
-// The program as it was called, without its directory.
-std::string programName(const char* argv0) {
-  const std::string path = argv0 && *argv0 ? argv0 : "kestrun";
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string usage(const std::string& name) {
+// Named "kestrun" whatever the file is called: testing frameworks copy the
+// binary under names of their own.
+std::string usage() {
+  const std::string name = "kestrun";
   const std::string indent(name.size() + 8, ' ');
   return "Usage: " + name + "\n" + indent +
          "the UCI protocol on standard input, until \"quit\" or its end\n"
@@ -52,12 +48,21 @@ int main(int argc, char* argv[]) {
   initProgramTables();
 
   const std::string first = argc > 1 ? argv[1] : "";
+  const bool help = first == "--help" || first == "-h";
+  // No command starts with '-': such an argument is a mistyped option, and
+  // running the rest as commands would hide it.
+  if (!help && first != "bench")
+    for (int i = 1; i < argc; ++i)
+      if (argv[i][0] == '-') {
+        std::fputs(usage().c_str(), stderr);
+        return 2;
+      }
   if (argc == 1) {
     writeStandardOutput(engineInfo() + " by " + EngineAuthor + "\n");
     Engine engine;
     engine.loop();
-  } else if (first == "--help" || first == "-h" || (first == "bench" && argc > 8)) {
-    writeStandardOutput(usage(programName(argv[0])));
+  } else if (help || (first == "bench" && argc > 8)) {
+    writeStandardOutput(usage());
   } else if (first == "bench") {
     benchmark(argc, argv);
   } else {

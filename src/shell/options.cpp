@@ -38,17 +38,35 @@ EngineOption::EngineOption(const char* value, uint64_t index)
 
 int EngineOption::intValue() const { return parseIntLike(currentValue); }
 
-void EngineOption::setValue(const std::string& v) {
-  if (v.empty()) return;
-  // Booleans take exactly "true"/"false"; no other type takes those words.
+namespace {
+
+// An optional sign and digits, nothing else: "64abc" or "" is no number.
+bool isWholeNumber(const std::string& v) {
+  size_t i = v[0] == '-' || v[0] == '+' ? 1 : 0;
+  if (i == v.size()) return false;
+  for (; i < v.size(); ++i)
+    if (!std::isdigit(static_cast<unsigned char>(v[i]))) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string EngineOption::setValue(const std::string& v) {
+  if (v.empty()) return "no value given";
+  // Booleans take exactly "true"/"false"; no other type takes those words
+  // ("setoption name X" without a value arrives as "true").
   bool booleanType = type == "check" || type == "button";
   bool booleanText = v == "true" || v == "false";
-  if (booleanType != booleanText) return;
+  if (booleanType && !booleanText) return v + " is neither true nor false";
+  if (!booleanType && booleanText) return "a " + type + " takes no " + v;
   if (type == "spin") {
+    if (!isWholeNumber(v)) return v + " is not a whole number";
     int n = parseIntLike(v);
-    if (n < minValue || n > maxValue) return;
+    if (n < minValue || n > maxValue)
+      return v + " is outside " + std::to_string(minValue) + " to " + std::to_string(maxValue);
   }
   currentValue = v;
+  return "";
 }
 
 bool CaseInsensitiveLess::operator()(const std::string& a, const std::string& b) const {

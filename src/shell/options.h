@@ -17,7 +17,9 @@ struct EngineOption {
   int intValue() const;
   bool boolValue() const { return currentValue == "true"; }
   std::string textValue() const { return currentValue; }
-  void setValue(const std::string& v);
+  // Stores `v` when it suits the type; else keeps the value and returns why
+  // not (empty when stored). Spins take only whole numbers within range.
+  std::string setValue(const std::string& v);
 
   std::string defaultValue;
   std::string currentValue;

@@ -132,6 +132,15 @@ bool uci(Engine& engine, std::istream&) {
 // send "stop" before every "go".
 bool ignore(Engine&, std::istream&) { return true; }
 
+// Nothing extra to show: "debug on" and "debug off" are accepted and change
+// nothing, and only a wrong word is answered.
+bool debug(Engine& engine, std::istream& args) {
+  std::string word;
+  args >> word;
+  if (word != "on" && word != "off") engine.send("info string debug takes on or off\n");
+  return true;
+}
+
 // Matched exactly and case-sensitively against the first word of a line.
 // A new command is a handler and one row here.
 const Command Commands[] = {
@@ -150,6 +159,8 @@ const Command Commands[] = {
     {"uci", uci},
     {"stop", ignore},
     {"ponderhit", ignore},
+    {"debug", debug},
+    {"register", ignore},  // free: nothing to register
 };
 
 }  // namespace
@@ -224,7 +235,10 @@ void Engine::setoptionCommand(std::istream& args) {
   }
   if (EngineOption* option = options_.find(name)) {
     if (option == options_.find("EvalFile") && !chooseNet(value)) return;
-    option->setValue(value);
+    const std::string refusal = option->setValue(value);
+    if (!refusal.empty())
+      send("info string " + name + " refused: " + refusal + "; it stays " + option->currentValue +
+           "\n");
   } else
     send("No such option: " + name + "\n");
 }

@@ -110,6 +110,17 @@ TEST(Conversation, HelpAndBadBenchArgumentsPrintUsageWithoutReadingInput) {
   }
 }
 
+// A mistyped option must not run as commands, nor look like success.
+TEST(Conversation, UnknownDashedArgumentsPrintUsageOnStandardErrorAndFail) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--hash", "64"}, {"-x"}, {"isready", "--quiet"}}) {
+    EngineProcess engine(args);
+    EXPECT_EQ(engine.readAll(), "") << args[0];  // standard output: nothing, not even readyok
+    EXPECT_EQ(engine.waitExit(), 2) << args[0];
+    EXPECT_EQ(engine.errorText().rfind("Usage: kestrun\n", 0), 0u) << engine.errorText();
+  }
+}
+
 // Testing frameworks give commands as arguments: each runs as a line of
 // input, in order, then the program ends as if "quit" followed. Standard
 // input is not read, so neither its staying open nor its end matters.

@@ -94,8 +94,8 @@ TEST(OptionValues, ConvertOnEveryRead) {
   EXPECT_TRUE(table["Ponder"].boolValue());
   EXPECT_FALSE(table["Clear Hash"].boolValue());
   EXPECT_EQ(table["Book File"].textValue(), "book.bin");
-  table["Hash"].setValue("64abc");
-  EXPECT_EQ(table["Hash"].currentValue, "64abc");  // stored as typed
+  table["Hash"].setValue("+64");
+  EXPECT_EQ(table["Hash"].currentValue, "+64");  // stored as typed
   EXPECT_EQ(table["Hash"].intValue(), 64);
 }
 
@@ -103,47 +103,58 @@ TEST(OptionValues, ConvertOnEveryRead) {
 class SetOptionTest : public ShellTest {};
 
 TEST_F(SetOptionTest, AcceptsAndRejectsValues) {
+  // A refused value is answered on one info string line and leaves the old
+  // value (nullptr: the machine's default) in place.
   struct Case {
     const char* command;
     const char* option;
     const char* stored;
+    const char* refusal;
   } cases[] = {
-      {"setoption name hash value 128", "Hash", "128"},
-      {"setoption name HASH value 4", "Hash", "4"},
-      {"setoption name Hash value 9000", "Hash", "32"},
-      {"setoption name Hash value 2", "Hash", "32"},
-      {"setoption name Hash value -5", "Hash", "32"},
-      {"setoption name Hash value 99999999999999999999", "Hash", "32"},
-      {"setoption name Hash value true", "Hash", "32"},
-      {"setoption name Hash value", "Hash", "32"},  // no value means "true"
-      {"setoption name Hash value 64abc", "Hash", "64abc"},
-      {"setoption name Threads value 0", "Threads", nullptr},
-      {"setoption name Threads value 32", "Threads", "32"},
-      {"setoption name Ponder value TRUE", "Ponder", "true"},
-      {"setoption name Ponder value False", "Ponder", "true"},
-      {"setoption name Ponder value false", "Ponder", "false"},
-      {"setoption name Ponder value 0", "Ponder", "true"},
-      {"setoption name Book File value true", "Book File", "book.bin"},
-      {"setoption name Book File value my book.bin", "Book File", "my book.bin"},
-      {"setoption name Book File value  a   b ", "Book File", "a b"},
-      {"setoption name Clear Hash", "Clear Hash", "true"},
-      {"setoption name Clear Hash value false", "Clear Hash", "false"},
-      {"setoption name Clear Hash value 1", "Clear Hash", "false"},
-      {"setoption name Skill Level value x", "Skill Level", "x"},
-      {"setoption name UCI_Chess960 value true", "UCI_Chess960", "true"},
-      {"setoption   name   Use   Search   Log   value   true", "Use Search Log", "true"},
-      {"setoption name Minimum Thinking Time value 5000", "Minimum Thinking Time", "5000"},
-      {"setoption name Minimum Thinking Time value 5001", "Minimum Thinking Time", "20"},
+      {"setoption name hash value 128", "Hash", "128", nullptr},
+      {"setoption name HASH value 4", "Hash", "4", nullptr},
+      {"setoption name Hash value 9000", "Hash", "32", "Hash refused: 9000 is outside 4 to 8192"},
+      {"setoption name Hash value 2", "Hash", "32", "Hash refused: 2 is outside 4 to 8192"},
+      {"setoption name Hash value -5", "Hash", "32", "Hash refused: -5 is outside 4 to 8192"},
+      {"setoption name Hash value 99999999999999999999", "Hash", "32",
+       "Hash refused: 99999999999999999999 is outside 4 to 8192"},
+      {"setoption name Hash value true", "Hash", "32", "Hash refused: a spin takes no true"},
+      {"setoption name Hash value", "Hash", "32", "Hash refused: a spin takes no true"},
+      {"setoption name Hash value 64abc", "Hash", "32",
+       "Hash refused: 64abc is not a whole number"},
+      {"setoption name Hash value +64", "Hash", "+64", nullptr},
+      {"setoption name Threads value 0", "Threads", nullptr, "Threads refused: 0 is outside 1 to 32"},
+      {"setoption name Threads value 32", "Threads", "32", nullptr},
+      {"setoption name Ponder value TRUE", "Ponder", "true",
+       "Ponder refused: TRUE is neither true nor false"},
+      {"setoption name Ponder value false", "Ponder", "false", nullptr},
+      {"setoption name Ponder value 0", "Ponder", "true", "Ponder refused: 0 is neither true nor false"},
+      {"setoption name Book File value true", "Book File", "book.bin",
+       "Book File refused: a string takes no true"},
+      {"setoption name Book File value my book.bin", "Book File", "my book.bin", nullptr},
+      {"setoption name Book File value  a   b ", "Book File", "a b", nullptr},
+      {"setoption name Clear Hash", "Clear Hash", "true", nullptr},
+      {"setoption name Clear Hash value false", "Clear Hash", "false", nullptr},
+      {"setoption name Clear Hash value 1", "Clear Hash", "false",
+       "Clear Hash refused: 1 is neither true nor false"},
+      {"setoption name Skill Level value abc", "Skill Level", "20",
+       "Skill Level refused: abc is not a whole number"},
+      {"setoption name Skill Level value -", "Skill Level", "20",
+       "Skill Level refused: - is not a whole number"},
+      {"setoption name UCI_Chess960 value true", "UCI_Chess960", "true", nullptr},
+      {"setoption   name   Use   Search   Log   value   true", "Use Search Log", "true", nullptr},
+      {"setoption name Minimum Thinking Time value 5000", "Minimum Thinking Time", "5000", nullptr},
+      {"setoption name Minimum Thinking Time value 5001", "Minimum Thinking Time", "20",
+       "Minimum Thinking Time refused: 5001 is outside 0 to 5000"},
   };
   for (const Case& c : cases) {
     options.reset();
     std::string before = options[c.option].currentValue;
-    EXPECT_EQ(run(c.command), "") << c.command;
+    const std::string reply =
+        c.refusal ? std::string("info string ") + c.refusal + "; it stays " + before + "\n" : "";
+    EXPECT_EQ(run(c.command), reply) << c.command;
     EXPECT_EQ(options[c.option].currentValue, c.stored ? c.stored : before) << c.command;
   }
-  options.reset();
-  run("setoption name Skill Level value x");
-  EXPECT_EQ(options["Skill Level"].intValue(), 0);
 }
 
 TEST_F(SetOptionTest, UnknownNamesAreReported) {

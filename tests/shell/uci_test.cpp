@@ -33,6 +33,11 @@ TEST_F(UciCommandTest, RepliesOfSimpleCommands) {
       {"ponderhit", ""},
       {"Stop", "Unknown command: Stop\n"},
       {"stopit", "Unknown command: stopit\n"},
+      {"debug on", ""},
+      {"debug off", ""},
+      {"debug", "info string debug takes on or off\n"},
+      {"register later", ""},
+      {"register name Someone code 1234", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(run(c.line), c.reply) << '"' << c.line << '"';
 }
