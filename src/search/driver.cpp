@@ -531,10 +531,10 @@ void startSearch(Searcher& searcher, SearchListener& listener, Position& pos,
 
   search.requestedMultiPV = options.multiPV;
   search.skillLevel = options.skillLevel;
-  searcher.tt.setSize(options.hash);
+  searcher.tt.setSize(options.hash, options.threads.threads);
   if (options.clearHash) {
     options.clearHash = false;
-    searcher.tt.clear();
+    searcher.tt.clear(options.threads.threads);
   }
   search.skillEnabled = search.skillLevel < MaxSkillLevel;
   search.multiPV = search.skillEnabled && search.requestedMultiPV < SkillMultiPV ? SkillMultiPV
@@ -547,7 +547,7 @@ void startSearch(Searcher& searcher, SearchListener& listener, Position& pos,
   // cached evaluations are another evaluation's.
   const int evalSource = options.useNnue ? 1 + searcher.net.generation() : 0;
   if (evalSource != searcher.evalSource) {
-    searcher.tt.clear();
+    searcher.tt.clear(options.threads.threads);
     searcher.evalSource = evalSource;
   }
   const nnue::Network* net = options.useNnue ? &searcher.net.network() : nullptr;

@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstdint>
+#include <algorithm>
 #include <new>
+#include <thread>
+#include <vector>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -33,37 +36,32 @@ TranspositionEntry unpack(uint64_t w0, uint64_t w1) {
   return e;
 }
 
-// calloc takes large blocks straight from the system as zero pages, so the
-// table needs no clearing pass of its own. The clusters start at the
-// block's first cache-line boundary, so a probe touches one line, not two;
-// large tables also ask for huge pages, so that a probe rarely misses the
-// TLB as well as the cache.
+// The clusters start on a cache-line boundary, so a probe touches one line,
+// not two; a table of 2 MB or more starts on a 2 MB boundary and asks for
+// huge pages, so that a probe rarely misses the TLB as well as the cache.
+// The memory is left untouched: clearing writes every page.
 TranspositionTable::Cluster* allocateClusters(uint64_t n, void*& block) {
-  constexpr uintptr_t Line = sizeof(TranspositionTable::Cluster);
-  const size_t bytes = n * Line;
-  block = std::calloc(bytes + Line, 1);
+  constexpr size_t Line = sizeof(TranspositionTable::Cluster);
+  constexpr size_t HugePage = size_t(2) << 20;
+  const size_t bytes = n * Line;  // a power of two, so a multiple of either alignment
+  const size_t alignment = bytes >= HugePage ? HugePage : Line;
+  block = std::aligned_alloc(alignment, bytes);
   if (!block) return nullptr;
-  const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + Line - 1) & ~(Line - 1);
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-  constexpr uintptr_t HugePage = uintptr_t(2) << 20;
-  const uintptr_t first = (start + HugePage - 1) & ~(HugePage - 1);
-  const uintptr_t last = (start + bytes) & ~(HugePage - 1);
-  if (first < last) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  if (alignment == HugePage) madvise(block, bytes, MADV_HUGEPAGE);
 #endif
-  // Touch every page now, while no clock runs: left to the search, the first
-  // touch of each huge page can stall for milliseconds (the system zeroes
-  // and gathers 2 MB), and a short first search of a large table would
-  // overrun its time many times over.
-  for (uintptr_t page = start; page < start + bytes; page += 4096)
-    *reinterpret_cast<volatile char*>(page) = 0;
-  return reinterpret_cast<TranspositionTable::Cluster*>(start);
+  return static_cast<TranspositionTable::Cluster*>(block);
 }
+
+// Below this many clusters (64 MB) one thread clears faster than several
+// start.
+constexpr uint64_t ParallelClearClusters = uint64_t(1) << 20;
 
 }  // namespace
 
 TranspositionTable::~TranspositionTable() { std::free(storage_); }
 
-void TranspositionTable::setSize(int megabytes) {
+void TranspositionTable::setSize(int megabytes, int threads) {
   uint64_t n = 1024;
   while (n * 128 <= uint64_t(megabytes) << 20) n *= 2;
   if (n == clusterCount_) return;
@@ -75,14 +73,32 @@ void TranspositionTable::setSize(int megabytes) {
     std::fprintf(stderr, "Failed to allocate %d MB for transposition table.\n", megabytes);
     std::exit(1);
   }
+  clear(threads);
 }
 
-void TranspositionTable::clear() {
-  for (uint64_t i = 0; i < clusterCount_; ++i)
-    for (Slot& s : clusters_[i].slot) {
-      s.word0.store(0, std::memory_order_relaxed);
-      s.word1.store(0, std::memory_order_relaxed);
-    }
+// Clearing is also the first touch of every page, which for a large table
+// costs the system seconds of zeroing and gathering pages: it is split over
+// threads, and callers do it before a clock runs.
+void TranspositionTable::clear(int threads) {
+  const auto clearRange = [this](uint64_t begin, uint64_t end) {
+    for (uint64_t i = begin; i < end; ++i)
+      for (Slot& s : clusters_[i].slot) {
+        s.word0.store(0, std::memory_order_relaxed);
+        s.word1.store(0, std::memory_order_relaxed);
+      }
+  };
+  if (threads < 1) threads = std::max(1u, std::thread::hardware_concurrency());
+  if (clusterCount_ < ParallelClearClusters || threads == 1) {
+    clearRange(0, clusterCount_);
+    return;
+  }
+  const uint64_t share = (clusterCount_ + threads - 1) / threads;
+  std::vector<std::thread> workers;
+  for (int t = 1; t < threads; ++t)
+    workers.emplace_back(clearRange, std::min(clusterCount_, t * share),
+                         std::min(clusterCount_, (t + 1) * share));
+  clearRange(0, share);
+  for (std::thread& w : workers) w.join();
 }
 
 bool TranspositionTable::probe(Key key, TranspositionEntry& out) const {

@@ -38,9 +38,11 @@ class TranspositionTable {
   TranspositionTable& operator=(const TranspositionTable&) = delete;
 
   // Sizes the table to the largest power-of-two cluster count that fits in
-  // `megabytes` (at least 1024 clusters). An unchanged size keeps the contents.
-  void setSize(int megabytes);
-  void clear();
+  // `megabytes` (at least 1024 clusters) and clears it. An unchanged size
+  // keeps the contents. A large table is cleared by `threads` threads (0:
+  // one a processor).
+  void setSize(int megabytes, int threads = 1);
+  void clear(int threads = 1);
   void newSearch() { generation_ = static_cast<uint8_t>(generation_ + 1); }
 
   // Copies the first entry of the key's cluster whose key32 matches into

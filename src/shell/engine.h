@@ -34,9 +34,9 @@ class Engine : private SearchListener {
   // Runs one command line; false when the loop must end.
   bool execute(const std::string& line);
 
-  // A search of the root with the options as the table holds them now; once
-  // the search has cleared the transposition table, "Clear Hash" reads false
-  // again. False when "quit" or the end of input came during it.
+  // A search of the root with the options as the table holds them now;
+  // "Clear Hash" set directly in the table is done by the search, and reads
+  // false again after it (the setoption command clears at once). False when "quit" or the end of input came during it.
   bool search(const GoLimits& limits, const SearchMoves& searchMoves);
   // The same reading no input, to the search's own limits, its lines still
   // sent to the output (a benchmark, a test).
@@ -57,6 +57,8 @@ class Engine : private SearchListener {
   void setoptionCommand(std::istream& args);
   bool goCommand(std::istream& args);
   bool isreadyCommand();
+  // Empties the transposition table, with as many threads as "Threads".
+  void clearTable();
 
  private:
   // The listener of the engine's own searches: commands read while a

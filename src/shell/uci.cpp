@@ -46,8 +46,11 @@ bool quit(Engine&, std::istream&) { return false; }
 
 bool go(Engine& engine, std::istream& args) { return engine.goCommand(args); }
 
+// A new game starts from an empty table, cleared now rather than in the
+// first search's time.
 bool ucinewgame(Engine& engine, std::istream&) {
   engine.root().setFromFen(StartFEN, false);
+  engine.clearTable();
   return true;
 }
 
@@ -175,9 +178,14 @@ bool Engine::goCommand(std::istream& args) {
 // Interfaces send "isready" after their options and before the clock starts:
 // the transposition table gets its size here, outside any search's time.
 bool Engine::isreadyCommand() {
-  searcher_->tt.setSize(readSearchOptions(options_).hash);
+  const SearchOptions options = readSearchOptions(options_);
+  searcher_->tt.setSize(options.hash, options.threads.threads);
   send("readyok\n");
   return true;
+}
+
+void Engine::clearTable() {
+  searcher_->tt.clear(readSearchOptions(options_).threads.threads);
 }
 
 void Engine::positionCommand(std::istream& args) {
@@ -236,9 +244,19 @@ void Engine::setoptionCommand(std::istream& args) {
   if (EngineOption* option = options_.find(name)) {
     if (option == options_.find("EvalFile") && !chooseNet(value)) return;
     const std::string refusal = option->setValue(value);
-    if (!refusal.empty())
+    if (!refusal.empty()) {
       send("info string " + name + " refused: " + refusal + "; it stays " + option->currentValue +
            "\n");
+      return;
+    }
+    // The table's work is done now, while no clock runs: a large table takes
+    // seconds to allocate or clear.
+    if (option == options_.find("Hash")) {
+      searcher_->tt.setSize(option->intValue(), readSearchOptions(options_).threads.threads);
+    } else if (option == options_.find("Clear Hash") && option->boolValue()) {
+      clearTable();
+      option->setValue("false");
+    }
   } else
     send("No such option: " + name + "\n");
 }

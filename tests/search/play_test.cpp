@@ -181,13 +181,15 @@ TEST_F(PlayTest, ClearHashEmptiesTheTableOnceAtTheNextSearch) {
   engine->searcher().tt.store(marker, 4321, BOUND_EXACT, 100, NoMove, 0, 0);
   run("go depth 1");
   EXPECT_TRUE(markerKept());
+  // Cleared at the command, outside any search's time.
   run("setoption name Clear Hash");
-  run("go depth 1");
   EXPECT_FALSE(markerKept());
   EXPECT_EQ(options["Clear Hash"].textValue(), "false");
   engine->searcher().tt.store(marker, 4321, BOUND_EXACT, 100, NoMove, 0, 0);
   run("go depth 1");
   EXPECT_TRUE(markerKept());
+  run("ucinewgame");
+  EXPECT_FALSE(markerKept());
 }
 
 TEST(SearchOutput, ScoreTexts) {

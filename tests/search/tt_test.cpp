@@ -46,6 +46,23 @@ TEST(TranspositionTable, FreshStorageIsEmpty) {
   }
 }
 
+// A table large enough to be cleared by several threads, with a count that
+// does not divide the clusters: every share, its edges included, is emptied.
+TEST(TranspositionTable, ParallelClearEmptiesEveryShare) {
+  TranspositionTable tt;
+  tt.setSize(128, 3);
+  const uint32_t n = static_cast<uint32_t>(tt.clusterCount());
+  ASSERT_EQ(n, 1u << 21);
+  const uint32_t share = (n + 2) / 3;
+  const uint32_t lows[] = {0, share - 1, share, 2 * share - 1, 2 * share, n - 1};
+  for (uint32_t low : lows) tt.store(keyInCluster(low, 0x77), 1, BOUND_EXACT, 1, NoMove, 0, 0);
+  tt.clear(3);
+  for (uint32_t low : lows) {
+    TranspositionEntry e;
+    EXPECT_FALSE(tt.probe(keyInCluster(low, 0x77), e)) << low;
+  }
+}
+
 TEST(TranspositionTable, StoreKeepsOrErasesTheMove) {
   TranspositionTable tt;
   tt.setSize(4);

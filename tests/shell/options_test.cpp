@@ -133,7 +133,7 @@ TEST_F(SetOptionTest, AcceptsAndRejectsValues) {
        "Book File refused: a string takes no true"},
       {"setoption name Book File value my book.bin", "Book File", "my book.bin", nullptr},
       {"setoption name Book File value  a   b ", "Book File", "a b", nullptr},
-      {"setoption name Clear Hash", "Clear Hash", "true", nullptr},
+      {"setoption name Clear Hash", "Clear Hash", "false", nullptr},  // cleared at once
       {"setoption name Clear Hash value false", "Clear Hash", "false", nullptr},
       {"setoption name Clear Hash value 1", "Clear Hash", "false",
        "Clear Hash refused: 1 is neither true nor false"},

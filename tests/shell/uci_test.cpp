@@ -53,8 +53,7 @@ TEST_F(UciCommandTest, IsreadySizesTheTranspositionTable) {
   run("isready");
   TranspositionEntry e;
   EXPECT_TRUE(engine->searcher().tt.probe(key, e));
-  run("setoption name Hash value 8");
-  run("isready");
+  run("setoption name Hash value 8");  // sized at the option already
   EXPECT_EQ(engine->searcher().tt.clusterCount(), 131072u);
   EXPECT_FALSE(engine->searcher().tt.probe(key, e));
 }
