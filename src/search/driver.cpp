@@ -424,6 +424,20 @@ bool decideStop(Searcher& searcher, int i, Value value, Move bestMove, const Ite
   return false;
 }
 
+// A line cut after its first move (a fail high, a table hit at the root's
+// child) still leaves the table's move of the position after it, which the
+// shown line continues with too: the interface may ponder on that.
+Move ponderFromTable(const TranspositionTable& tt, Position& pos, Move best) {
+  PositionState st;
+  pos.doMove(best, st);
+  TranspositionEntry e;
+  const Move reply = tt.probe(pos.key(), e) && isRealMove(e.move) && isLegalMove(pos, e.move)
+                         ? Move(e.move)
+                         : NoMove;
+  pos.undoMove(best);
+  return reply;
+}
+
 }  // namespace
 
 Move iterativeDeepening(Searcher& searcher, Position& pos, const SearchMoves& searchMoves,
@@ -568,6 +582,8 @@ void startSearch(Searcher& searcher, SearchListener& listener, Position& pos,
 
   Move ponderMove = NoMove;
   Move bestMove = iterativeDeepening(searcher, pos, searchMoves, ponderMove);
+  if (ponderMove == NoMove && bestMove != NoMove)
+    ponderMove = ponderFromTable(searcher.tt, pos, bestMove);
   searcher.listener->send("info" + speedText(search, searchedNodes(searcher.pool)) + "\n");
 
   if (search.searchLog.is_open()) {

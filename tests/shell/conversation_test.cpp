@@ -169,6 +169,45 @@ TEST(Conversation, CommandLineArgumentsRunInOrderThenEnd) {
   }
 }
 
+// The move to ponder on is the second of the last line shown, whenever that
+// line has one; a search that ends in a mate has nothing to ponder on. The
+// node limits stop a search in the middle of an iteration whose line was
+// cut after its first move (one thread: the same tree every run).
+TEST(Conversation, BestmoveNamesThePonderMoveOfTheLineShown) {
+  struct Case {
+    const char* position;
+    const char* go;
+    bool matesAtOnce;
+  } cases[] = {
+      {"position startpos", "go depth 9", false},
+      {"position startpos moves e2e4 c7c5 g1f3", "go nodes 20500", false},
+      {"position fen r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5Q2/PPPP1PPP/RNB1K1NR w KQkq - 4 4",
+       "go nodes 6200", false},
+      {"position fen r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5Q2/PPPP1PPP/RNB1K1NR w KQkq - 4 4",
+       "go depth 7", false},
+      {"position fen 8/8/8/4k3/8/8/4P3/4K3 w - - 0 1", "go depth 14", false},
+      {"position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "go depth 6", true},
+  };
+  for (const Case& c : cases) {
+    EngineProcess engine(
+        {"setoption name OwnBook value false", "setoption name Threads value 1", c.position, c.go});
+    std::string lastPv, bestmove;
+    for (const std::string& line : linesOf(engine.readAll())) {
+      const size_t pv = line.find(" pv ");
+      if (line.rfind("info ", 0) == 0 && pv != std::string::npos) lastPv = line.substr(pv + 4);
+      if (line.rfind("bestmove ", 0) == 0) bestmove = line;
+    }
+    EXPECT_EQ(engine.waitExit(), 0);
+    std::istringstream moves(lastPv);
+    std::string first, second;
+    moves >> first >> second;
+    ASSERT_FALSE(first.empty()) << c.position;
+    const std::string expected = "bestmove " + first + (second.empty() ? "" : " ponder " + second);
+    EXPECT_EQ(bestmove, expected) << c.position << "\n" << lastPv;
+    EXPECT_EQ(second.empty(), c.matesAtOnce) << c.position;
+  }
+}
+
 TEST(Conversation, EndOfInputOrQuitEndsWithCodeZero) {
   {
     EngineProcess engine;
