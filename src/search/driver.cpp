@@ -25,6 +25,7 @@
 #include "search/threads.h"
 #include "search/time.h"
 #include "search/tt.h"
+#include "search/wdl.h"
 #include "search/tuning.h"
 #include "search/searcher.h"
 #include "system/clock.h"
@@ -187,6 +188,8 @@ std::string infoLine(const Searcher& searcher, const RootMoveInfo& rm, int depth
     out << " lowerbound";
   else if (rm.score <= alpha)
     out << " upperbound";
+  if (search.showWdl && search.rootPosition)
+    out << wdlText(rm.score, wdlMaterial(*search.rootPosition));
   out << speedText(search, searchedNodes(searcher.pool), searcher.tt.hashfull()) << " pv ";
   Move line[MaxPly + 7];
   const Move* shown = rm.pv;
@@ -472,7 +475,10 @@ Move iterativeDeepening(Searcher& searcher, Position& pos, const SearchMoves& se
   search.bestMoveChanges = 0;
   ponder = NoMove;
   if (search.rootMoves.empty()) {
-    searcher.listener->send("info depth 0 score " + scoreText(pos.inCheck() ? -ValueMate : 0) + "\n");
+    // Mated, or stalemate: a draw for certain, not the model's guess at 0.
+    const std::string wdl = !search.showWdl ? "" : pos.inCheck() ? " wdl 0 0 1000" : " wdl 0 1000 0";
+    searcher.listener->send("info depth 0 score " + scoreText(pos.inCheck() ? -ValueMate : 0) +
+                            wdl + "\n");
     return NoMove;
   }
 
@@ -544,6 +550,7 @@ void startSearch(Searcher& searcher, SearchListener& listener, Position& pos,
   }
 
   search.requestedMultiPV = options.multiPV;
+  search.showWdl = options.showWdl;
   search.skillLevel = options.skillLevel;
   searcher.tt.setSize(options.hash, options.threads.threads);
   if (options.clearHash) {

@@ -19,6 +19,7 @@ struct SearchOptions {
   bool useSearchLog = false;  // "Use Search Log"
   std::string searchLogFilename = "SearchLog.txt";  // "Search Log Filename"
   bool useNnue = true;        // "Use NNUE"; the net itself is the searcher's ("EvalFile")
+  bool showWdl = false;       // "UCI_ShowWDL": win/draw/loss chances beside every score
   ThreadOptions threads;
   TimeOptions time;
   EvalOptions eval;

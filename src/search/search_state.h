@@ -63,6 +63,7 @@ struct SearchState {
   const Position* rootPosition = nullptr;  // the main thread's, for the info lines
   int bestMoveChanges = 0;                 // of the current iteration, single-line mode
   int requestedMultiPV = 1;                // lines printed
+  bool showWdl = false;                    // the info lines' scores carry "wdl W D L"
   int multiPV = 1;  // lines searched with an open window: 4 at least with skill
   int skillLevel = MaxSkillLevel;
   bool skillEnabled = false;  // skillLevel < MaxSkillLevel

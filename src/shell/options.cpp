@@ -119,6 +119,7 @@ void OptionTable::reset(int cpus) {
   add("Move Overhead", EngineOption(10, 0, 5000, i++));
   add("Use NNUE", EngineOption(true, "check", i++));
   add("EvalFile", EngineOption(nnue::embeddedNetName(), i++));
+  add("UCI_ShowWDL", EngineOption(false, "check", i++));
 
   // The defaults the interface sees follow the machine.
   if (cpus > 32) cpus = 32;
@@ -159,6 +160,7 @@ SearchOptions readSearchOptions(const OptionTable& table) {
   o.useSearchLog = flag("Use Search Log");
   o.searchLogFilename = table["Search Log Filename"].textValue();
   o.useNnue = flag("Use NNUE");
+  o.showWdl = flag("UCI_ShowWDL");
 
   o.threads.threads = number("Threads");
   o.threads.minimumSplitDepth = number("Minimum Split Depth");

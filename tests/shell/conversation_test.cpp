@@ -51,14 +51,14 @@ TEST(Conversation, UciReply) {
   ASSERT_TRUE(engine.readLine(line));
   engine.send("uci\n");
   std::vector<std::string> reply = engine.readUntil("uciok");
-  ASSERT_EQ(reply.size(), 2u + 1u + 30u + 1u);
+  ASSERT_EQ(reply.size(), 2u + 1u + 31u + 1u);
   EXPECT_EQ(reply[0], "id name Kestrun 14 based on Pelagor 2.1.1 64bit");
   EXPECT_EQ(reply[1], "id author Tamberlo");
   EXPECT_EQ(reply[2], "");
   // Same machine, same defaults as this process's own table.
   std::vector<std::string> options = linesOf(OptionTable().optionsText().substr(1));
-  for (int i = 0; i < 30; ++i) EXPECT_EQ(reply[3 + i], options[i]);
-  EXPECT_EQ(reply[33], "uciok");
+  for (int i = 0; i < 31; ++i) EXPECT_EQ(reply[3 + i], options[i]);
+  EXPECT_EQ(reply[34], "uciok");
 }
 
 TEST(Conversation, UnknownCommandsEchoTheWholeLine) {
@@ -205,6 +205,43 @@ TEST(Conversation, BestmoveNamesThePonderMoveOfTheLineShown) {
     const std::string expected = "bestmove " + first + (second.empty() ? "" : " ponder " + second);
     EXPECT_EQ(bestmove, expected) << c.position << "\n" << lastPv;
     EXPECT_EQ(second.empty(), c.matesAtOnce) << c.position;
+  }
+}
+
+// With UCI_ShowWDL every line with a score carries "wdl W D L" right after
+// it (and its bound), W + D + L = 1000; without it none does.
+TEST(Conversation, ShowWdlAddsChancesToEveryScore) {
+  for (const bool show : {false, true}) {
+    EngineProcess engine({"setoption name OwnBook value false", "setoption name Threads value 1",
+                          std::string("setoption name UCI_ShowWDL value ") + (show ? "true" : "false"),
+                          "position startpos", "go depth 8",
+                          "position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "go depth 4",
+                          "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go depth 3"});
+    int scored = 0, mates = 0;
+    for (const std::string& line : linesOf(engine.readAll())) {
+      const size_t score = line.find(" score ");
+      if (score == std::string::npos) continue;
+      ++scored;
+      std::istringstream in(line.substr(score + 7));
+      std::string kind, word, bound;
+      int value = 0, w = -1, d = -1, l = -1;
+      in >> kind >> value >> word;
+      if (word == "lowerbound" || word == "upperbound") in >> word;
+      if (!show) {
+        EXPECT_EQ(line.find(" wdl "), std::string::npos) << line;
+        continue;
+      }
+      ASSERT_EQ(word, "wdl") << line;
+      in >> w >> d >> l;
+      EXPECT_TRUE(w >= 0 && d >= 0 && l >= 0 && w + d + l == 1000) << line;
+      if (kind == "mate") {
+        ++mates;
+        EXPECT_EQ(value > 0 ? w : l, 1000) << line;
+      }
+    }
+    EXPECT_EQ(engine.waitExit(), 0);
+    EXPECT_GT(scored, 8);
+    if (show) EXPECT_GT(mates, 1);
   }
 }
 

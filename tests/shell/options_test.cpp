@@ -69,7 +69,7 @@ TEST(OptionTableText, ListsEveryOptionInCreationOrder) {
   std::istringstream lines(text.substr(1));
   std::vector<std::string> all;
   for (std::string line; std::getline(lines, line);) all.push_back(line);
-  ASSERT_EQ(all.size(), 30u);
+  ASSERT_EQ(all.size(), 31u);
   EXPECT_EQ(all[0], "option name Use Search Log type check default false");
   EXPECT_EQ(all[1], "option name Search Log Filename type string default SearchLog.txt");
   EXPECT_EQ(all[11], "option name Minimum Split Depth type spin default 4 min 4 max 7");
@@ -82,6 +82,7 @@ TEST(OptionTableText, ListsEveryOptionInCreationOrder) {
   EXPECT_EQ(all[28], "option name Use NNUE type check default true");
   EXPECT_EQ(all[29], std::string("option name EvalFile type string default ") +
                          nnue::embeddedNetName());
+  EXPECT_EQ(all[30], "option name UCI_ShowWDL type check default false");
 
   // Current values are never shown.
   table["Hash"].setValue("128");
@@ -191,6 +192,7 @@ TEST(SearchOptionsFromTheTable, EveryOptionReachesItsField) {
       {"Use Search Log", "true", [](SearchOptions& o) { o.useSearchLog = true; }},
       {"Search Log Filename", "x.txt", [](SearchOptions& o) { o.searchLogFilename = "x.txt"; }},
       {"Use NNUE", "false", [](SearchOptions& o) { o.useNnue = false; }},
+      {"UCI_ShowWDL", "true", [](SearchOptions& o) { o.showWdl = true; }},
       {"Threads", "6", [](SearchOptions& o) { o.threads.threads = 6; }},
       {"Minimum Split Depth", "6", [](SearchOptions& o) { o.threads.minimumSplitDepth = 6; }},
       {"Maximum Number of Threads per Split Point", "7",
