@@ -72,11 +72,21 @@ long long numberOf(const std::string& text) {
   return v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : v;
 }
 
+// A spin's value is a sign and digits only.
+bool wholeNumber(const std::string& v) {
+  size_t i = v[0] == '-' || v[0] == '+' ? 1 : 0;
+  if (i == v.size()) return false;
+  for (; i < v.size(); ++i)
+    if (!std::isdigit(static_cast<unsigned char>(v[i]))) return false;
+  return true;
+}
+
 bool accepts(const OptionModel& m, const std::string& v) {
   if (v.empty()) return false;
   const bool booleanType = m.type == "check" || m.type == "button";
   if (booleanType != (v == "true" || v == "false")) return false;
-  return m.type != "spin" || (numberOf(v) >= m.minValue && numberOf(v) <= m.maxValue);
+  return m.type != "spin" ||
+         (wholeNumber(v) && numberOf(v) >= m.minValue && numberOf(v) <= m.maxValue);
 }
 
 std::string tableProblem(const OptionTable& table, const std::map<std::string, OptionModel>& model) {
@@ -122,13 +132,33 @@ std::string checkSetoptionLines(const std::string& text) {
     const std::string lowerName = lowerCase(name);
     for (size_t k = 0; k < names.size(); ++k)
       if (lowerNames[k] == lowerName) known = names[k];
+    // "Hash" allocates the table at once: gigabytes an input would exceed
+    // the fuzzer's memory limit, so larger values are sent as 64, parsed
+    // and refused alike.
+    if (known == "Hash" && accepts(model[known], value) && numberOf(value) > 64) {
+      value = "64";
+      line = "name " + name + " value 64";
+    }
+    // A refusal is one info string line naming the option as given, ending
+    // with the value it keeps; "Clear Hash" clears at once and reads false.
     std::string expectedOutput = known.empty() ? "No such option: " + name + "\n" : "";
-    if (!known.empty() && accepts(model[known], value)) model[known].value = value;
+    std::string refusalEnd;
+    if (!known.empty() && accepts(model[known], value))
+      model[known].value = known == "Clear Hash" ? "false" : value;
+    else if (!known.empty())
+      refusalEnd = "; it stays " + model[known].value + "\n";
 
     engine->execute("setoption " + line);
     const std::string output = engine->takeOutput();
     std::string problem;
-    if (output != expectedOutput) problem = "printed \"" + output + "\"";
+    const std::string refusalStart = "info string " + name + " refused: ";
+    const bool refusalShown = output.rfind(refusalStart, 0) == 0 &&
+                              output.size() > refusalStart.size() + refusalEnd.size() &&
+                              output.compare(output.size() - refusalEnd.size(), std::string::npos,
+                                             refusalEnd) == 0 &&
+                              output.find('\n') == output.size() - 1;
+    if (refusalEnd.empty() ? output != expectedOutput : !refusalShown)
+      problem = "printed \"" + output + "\"";
     if (problem.empty() && !known.empty() && options[known].textValue() != model[known].value)
       problem = "\"" + known + "\" holds \"" + options[known].textValue() + "\", not \"" +
                 model[known].value + "\"";

@@ -476,7 +476,9 @@ Move iterativeDeepening(Searcher& searcher, Position& pos, const SearchMoves& se
   ponder = NoMove;
   if (search.rootMoves.empty()) {
     // Mated, or stalemate: a draw for certain, not the model's guess at 0.
-    const std::string wdl = !search.showWdl ? "" : pos.inCheck() ? " wdl 0 0 1000" : " wdl 0 1000 0";
+    const std::string wdl = !search.showWdl ? ""
+                            : pos.inCheck() ? " wdl 0 0 1000"
+                                            : " wdl 0 1000 0";
     searcher.listener->send("info depth 0 score " + scoreText(pos.inCheck() ? -ValueMate : 0) +
                             wdl + "\n");
     return NoMove;

@@ -36,7 +36,8 @@ class Engine : private SearchListener {
 
   // A search of the root with the options as the table holds them now;
   // "Clear Hash" set directly in the table is done by the search, and reads
-  // false again after it (the setoption command clears at once). False when "quit" or the end of input came during it.
+  // false again after it (the setoption command clears at once). False when
+  // "quit" or the end of input came during it.
   bool search(const GoLimits& limits, const SearchMoves& searchMoves);
   // The same reading no input, to the search's own limits, its lines still
   // sent to the output (a benchmark, a test).

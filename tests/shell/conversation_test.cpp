@@ -213,7 +213,8 @@ TEST(Conversation, BestmoveNamesThePonderMoveOfTheLineShown) {
 TEST(Conversation, ShowWdlAddsChancesToEveryScore) {
   for (const bool show : {false, true}) {
     EngineProcess engine({"setoption name OwnBook value false", "setoption name Threads value 1",
-                          std::string("setoption name UCI_ShowWDL value ") + (show ? "true" : "false"),
+                          std::string("setoption name UCI_ShowWDL value ") +
+                              (show ? "true" : "false"),
                           "position startpos", "go depth 8",
                           "position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "go depth 4",
                           "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go depth 3"});
