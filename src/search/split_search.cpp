@@ -30,6 +30,12 @@ Value searchSplitPoint(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha,
   frame.childPv = PvNode ? childPv : nullptr;
   frame.sharedAlpha = &sp->alpha;
   frame.sharedBestValue = &sp->bestValue;
+  // A helper searches on a copy of the master's sums, on top of its own
+  // frames: a master waiting at a split point of its own still needs them
+  // when it gets back there. Read once: the next search may set useNet
+  // again as soon as this thread has left.
+  const bool helperNet = th.useNet && th.id != sp->master;
+  if (helperNet) th.net.pushCopy(sp->netSums);
 
   // Step 2. Move loop
   std::unique_lock<SpinLock> held(sp->lock);
@@ -85,8 +91,10 @@ Value searchSplitPoint(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha,
     }
   }
 
-  // Step 3. Leave. The sequentially consistent store pairs with the
-  // master's test (idleLoop).
+  // Step 3. Leave, this thread's evaluator back as it was first: once the
+  // master sees it gone, the next search may reset it. The sequentially
+  // consistent store pairs with the master's test (idleLoop).
+  if (helperNet) th.net.pop();
   sp->slaves[th.id].store(false);
   held.unlock();
   return bestValue;

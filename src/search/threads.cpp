@@ -49,15 +49,11 @@ void searchAtSplitPoint(ThreadSlot& thread, SplitPoint* sp) {
   for (int k = -SharedPlyRecords; k <= SharedPlyRecords; ++k) stack[index + k] = masterSs[k];
   PlyState* ss = stack + index;
   ss->splitPoint = sp;
-  // On top of this thread's own frames: a master waiting at a split point
-  // of its own still needs them when it gets back there.
-  if (thread.useNet) thread.net.pushCopy(sp->netSums);
   const Value alpha = sp->alpha.load(std::memory_order_relaxed);
   if (sp->pvNode)
     searchSplitPoint<PV>(thread, pos, ss, alpha, sp->beta, sp->depth);
   else
     searchSplitPoint<NonPV>(thread, pos, ss, alpha, sp->beta, sp->depth);
-  if (thread.useNet) thread.net.pop();
 }
 
 }  // namespace
