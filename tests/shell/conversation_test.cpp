@@ -242,7 +242,9 @@ TEST(Conversation, ShowWdlAddsChancesToEveryScore) {
     }
     EXPECT_EQ(engine.waitExit(), 0);
     EXPECT_GT(scored, 8);
-    if (show) EXPECT_GT(mates, 1);
+    if (show) {
+      EXPECT_GT(mates, 1);
+    }
   }
 }
 
