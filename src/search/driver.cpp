@@ -22,6 +22,7 @@
 #include "search/node_count.h"
 #include "search/quiescence.h"
 #include "search/search.h"
+#include "search/strength.h"
 #include "search/threads.h"
 #include "search/time.h"
 #include "search/tt.h"
@@ -98,33 +99,6 @@ void insertPvInTable(Searcher& searcher, const RootMoveInfo& rm, Position& pos) 
 bool isPersistent(int iteration, Value v, const Value* V) {
   return iteration >= PersistentIteration && std::abs(v) >= LargeScore &&
          std::abs(v - V[PersistentReference]) > ScoreDrift;
-}
-
-// A weaker move among the best lines, by "Skill Level".
-void pickSkillMove(Searcher& searcher) {
-  SearchState& search = searcher.search;
-  KeyGenerator& skillRandom = searcher.skillRandom;
-  int n = std::abs(static_cast<int32_t>(currentTimeMs()) % SkillClockSteps);
-  for (int i = 0; i < n; ++i) skillRandom.next();
-
-  int k = std::min(search.multiPV, static_cast<int>(search.rootMoves.size()));
-  int64_t top = search.rootMoves[0].score;
-  int64_t low = search.rootMoves[k - 1].score;
-  int64_t weakness = SkillWeaknessBase - SkillWeaknessPerLevel * search.skillLevel;
-  int64_t variance = std::min<int64_t>(top - low, SkillSpread);
-  int64_t best = -ValueInfinite;
-  for (int i = 0; i < k; ++i) {
-    const RootMoveInfo& rm = search.rootMoves[i];
-    if (i > 0 && search.rootMoves[i - 1].score > rm.score + SkillLineGap) break;
-    uint64_t r = skillRandom.next();
-    int64_t s = rm.score + (variance * int64_t((r & 0xFFFFFFFFULL) % uint64_t(weakness)) +
-                            (top - rm.score) * weakness) / SkillWeaknessScale;
-    if (s > best) {
-      best = s;
-      search.skillMove = rm.pv[0];
-      search.skillPonder = rm.pv[1];
-    }
-  }
 }
 
 }  // namespace
@@ -464,7 +438,6 @@ Move iterativeDeepening(Searcher& searcher, Position& pos, const SearchMoves& se
     if (searcher.pool.threads[t].useNet) searcher.pool.threads[t].net.reset(pos);
   Move bestMove = NoMove;
   Move ponderMove = NoMove;
-  search.skillMove = search.skillPonder = NoMove;
   Value delta = 0;
   Value alpha = -ValueInfinite, beta = ValueInfinite;
   search.drawInWindow.store(false, std::memory_order_relaxed);
@@ -485,6 +458,7 @@ Move iterativeDeepening(Searcher& searcher, Position& pos, const SearchMoves& se
   }
 
   IterationHistory history;
+  int lastDepth = 0;  // of the last iteration that finished
   const int maxDepth = search.limits.maxDepth;
   for (int i = 1; !isStopRequested(search) && i <= MaxPly && (maxDepth == 0 || i <= maxDepth); ++i) {
     setProbeScores(search, i, history);
@@ -500,7 +474,7 @@ Move iterativeDeepening(Searcher& searcher, Position& pos, const SearchMoves& se
     history.value[i] = value;
     history.bestMoveChanges[i] = search.bestMoveChanges;
 
-    if (search.skillEnabled && i == search.skillLevel + 1) pickSkillMove(searcher);
+    lastDepth = i;
     reportIteration(searcher, pos, i, value, alpha, beta);
 
     if (i == 1) {
@@ -514,15 +488,19 @@ Move iterativeDeepening(Searcher& searcher, Position& pos, const SearchMoves& se
     if (clockControlled(search) && decideStop(searcher, i, value, bestMove, history)) break;
   }
 
-  if (search.skillEnabled) {
-    if (search.skillMove == NoMove) pickSkillMove(searcher);
-    if (search.skillMove != NoMove) {
-      ponder = search.skillPonder;
-      return search.skillMove;
-    }
+  if (search.strength.weakened) {
+    // The line played is the line shown last.
+    const int lines = std::min(search.multiPV, static_cast<int>(search.rootMoves.size()));
+    const int skip = std::abs(static_cast<int32_t>(currentTimeMs()) % StrengthClockSteps);
+    const RootMoveInfo& chosen = search.rootMoves[pickWeakenedLine(
+        search.rootMoves.data(), lines, search.strength, searcher.skillRandom, skip)];
+    if (lastDepth > 0 && chosen.score != -ValueInfinite)
+      searcher.listener->send(
+          infoLine(searcher, chosen, lastDepth, -ValueInfinite, ValueInfinite, 0) + "\n");
+    ponder = chosen.pv[1];
+    return chosen.pv[0];
   }
-  // No iteration ran (a depth limit below 1), or none finished a move for
-  // the skill pick: still answer with a legal move.
+  // No iteration ran (a depth limit below 1): still answer with a legal move.
   if (bestMove == NoMove) bestMove = search.rootMoves[0].pv[0];
   ponder = ponderMove;
   return bestMove;
@@ -541,7 +519,9 @@ void startSearch(Searcher& searcher, SearchListener& listener, Position& pos,
   GoLimits planned = limits;
   takeMoveOverhead(planned, options.time.moveOverhead);
   beginSearchControl(search, planned);
-  beginNodeCount(searcher, limits.maxNodes, options.threads.threads);
+  search.strength = strengthPlan(options.limitStrength, options.elo, options.skillLevel);
+  beginNodeCount(searcher, weakenedNodeLimit(limits.maxNodes, limits.infinite, search.strength),
+                 options.threads.threads);
   search.budget.startBudget(planned, pos.gamePly() > 0 ? pos.gamePly() : 0, options.time);
 
   Move bookMove = probeOpeningBook(searcher.book, pos, options.book);
@@ -553,15 +533,13 @@ void startSearch(Searcher& searcher, SearchListener& listener, Position& pos,
 
   search.requestedMultiPV = options.multiPV;
   search.showWdl = options.showWdl;
-  search.skillLevel = options.skillLevel;
   searcher.tt.setSize(options.hash, options.threads.threads);
   if (options.clearHash) {
     options.clearHash = false;
     searcher.tt.clear(options.threads.threads);
   }
-  search.skillEnabled = search.skillLevel < MaxSkillLevel;
-  search.multiPV = search.skillEnabled && search.requestedMultiPV < SkillMultiPV ? SkillMultiPV
-                                                                          : search.requestedMultiPV;
+  search.multiPV = search.strength.weakened ? std::max(search.requestedMultiPV, StrengthLines)
+                                            : search.requestedMultiPV;
   wakeSearchThreads(searcher.pool, options.threads);
   const EvalWeights weights = buildEvalWeights(options.eval, pos.sideToMove());
   for (int t = 0; t < activeThreadCount(searcher.pool); ++t)
@@ -610,7 +588,8 @@ void startSearch(Searcher& searcher, SearchListener& listener, Position& pos,
   }
 
   parkSearchThreads(searcher.pool);
-  if (!isStopRequested(search) && (search.limits.ponder || search.limits.infinite))
+  // A ponder that the node limit ended still waits for "ponderhit" or "stop".
+  if (search.limits.ponder || (!isStopRequested(search) && search.limits.infinite))
     listener.waitForStop();
 
   std::string text = "bestmove " + moveToUci(bestMove, chess960);

@@ -7,6 +7,7 @@
 
 #include "book/book.h"
 #include "eval/weights.h"
+#include "search/strength.h"
 #include "search/threads.h"
 #include "search/time.h"
 
@@ -20,6 +21,8 @@ struct SearchOptions {
   std::string searchLogFilename = "SearchLog.txt";  // "Search Log Filename"
   bool useNnue = true;        // "Use NNUE"; the net itself is the searcher's ("EvalFile")
   bool showWdl = false;       // "UCI_ShowWDL": win/draw/loss chances beside every score
+  bool limitStrength = false; // "UCI_LimitStrength": play at "UCI_Elo"
+  int elo = MinStrengthElo;   // "UCI_Elo"
   ThreadOptions threads;
   TimeOptions time;
   EvalOptions eval;

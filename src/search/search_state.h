@@ -16,6 +16,7 @@
 
 #include "board/position.h"
 #include "search/limits.h"
+#include "search/strength.h"
 #include "search/time.h"
 #include "search/tuning.h"
 
@@ -64,10 +65,7 @@ struct SearchState {
   int bestMoveChanges = 0;                 // of the current iteration, single-line mode
   int requestedMultiPV = 1;                // lines printed
   bool showWdl = false;                    // the info lines' scores carry "wdl W D L"
-  int multiPV = 1;  // lines searched with an open window: 4 at least with skill
-  int skillLevel = MaxSkillLevel;
-  bool skillEnabled = false;  // skillLevel < MaxSkillLevel
-  Move skillMove = NoMove;    // the weaker move chosen, and its ponder move
-  Move skillPonder = NoMove;
+  int multiPV = 1;  // lines searched with an open window: more when weakened
+  StrengthPlan strength;  // full strength unless "UCI_LimitStrength" or "Skill Level" say less
   std::ofstream searchLog;  // open during a search with "Use Search Log"
 };

@@ -249,22 +249,25 @@ constexpr Value rootAlphaAfter(Value v) { return v == ValueDraw ? ValueDraw - 1 
 // "info currmove" lines appear after this many milliseconds of a search.
 constexpr int CurrmoveDelayMs = 3000;
 
-// Skill: levels below MaxSkillLevel play weaker moves, chosen among at least
-// SkillMultiPV lines once iteration level + 1 has finished. A line trailing
-// the one before it by more than SkillLineGap ends the choice; the random
-// spread of the scores is at most SkillSpread. The weakness grows by
-// SkillWeaknessPerLevel a level below SkillWeaknessBase, and each line's
-// score moves by up to weakness / SkillWeaknessScale of the spread and of
-// its distance to the best. Before a pick the random sequence skips up to
-// SkillClockSteps - 1 steps, taken from the clock, so games differ.
+// Reduced strength ("UCI_LimitStrength" and "UCI_Elo", or "Skill Level"
+// below MaxSkillLevel). A weakened search runs on an internal strength step
+// from 0 to TopStrengthStep, which the calibrated table in strength.cpp
+// maps onto Elo. At step s the search is cut at TopStrengthNodes *
+// 2^(s - TopStrengthStep) nodes, searches StrengthLines lines at least, and
+// draws its move by a softmax over their scores with the temperature
+// StrengthTemperature * StrengthCooling^s (Value units); a line further
+// than StrengthMargin - s * StrengthMarginPerStep below the best is never
+// drawn. Before a draw the random sequence skips up to StrengthClockSteps - 1
+// steps, taken from the clock, so games differ.
 constexpr int MaxSkillLevel = 20;
-constexpr int SkillMultiPV = 4;
-constexpr Value SkillLineGap = 512;
-constexpr Value SkillSpread = 198;
-constexpr int SkillWeaknessBase = 120;
-constexpr int SkillWeaknessPerLevel = 2;
-constexpr int SkillWeaknessScale = 128;
-constexpr int SkillClockSteps = 50;
+constexpr int TopStrengthStep = 11;
+constexpr int64_t TopStrengthNodes = 262144;
+constexpr int StrengthLines = 4;
+constexpr double StrengthTemperature = 240;
+constexpr double StrengthCooling = 0.75;
+constexpr Value StrengthMargin = 594;
+constexpr Value StrengthMarginPerStep = 45;
+constexpr int StrengthClockSteps = 50;
 
 // --- The time budget (time.cpp) ---
 

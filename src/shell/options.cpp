@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "nnue/embedded_net.h"
+#include "search/strength.h"
 #include "system/processors.h"
 
 
@@ -120,6 +121,8 @@ void OptionTable::reset(int cpus) {
   add("Use NNUE", EngineOption(true, "check", i++));
   add("EvalFile", EngineOption(nnue::embeddedNetName(), i++));
   add("UCI_ShowWDL", EngineOption(false, "check", i++));
+  add("UCI_LimitStrength", EngineOption(false, "check", i++));
+  add("UCI_Elo", EngineOption(MinStrengthElo, MinStrengthElo, MaxStrengthElo, i++));
 
   // The defaults the interface sees follow the machine.
   if (cpus > 32) cpus = 32;
@@ -161,6 +164,8 @@ SearchOptions readSearchOptions(const OptionTable& table) {
   o.searchLogFilename = table["Search Log Filename"].textValue();
   o.useNnue = flag("Use NNUE");
   o.showWdl = flag("UCI_ShowWDL");
+  o.limitStrength = flag("UCI_LimitStrength");
+  o.elo = number("UCI_Elo");
 
   o.threads.threads = number("Threads");
   o.threads.minimumSplitDepth = number("Minimum Split Depth");

@@ -147,22 +147,26 @@ TEST(EngineSearch, InfiniteSearchWaitsForStopAfterItsLastIteration) {
 }
 
 TEST(EngineSearch, PonderingAnswersOnlyAfterPonderhit) {
-  Engine engine;
-  engine.send("position startpos moves e2e4\ngo ponder wtime 1000 btime 1000\n");
-  std::string line;
-  ASSERT_TRUE(engine.readLine(line));
-  // Long past the time this clock allows for a move, still no answer.
-  engine.send("isready\n");
-  std::vector<std::string> lines = engine.readUntil("readyok", 10000);
-  EXPECT_EQ(countPrefix(lines, "bestmove "), 0);
-  usleep(1500 * 1000);
-  engine.send("isready\n");
-  lines = engine.readUntil("readyok", 10000);
-  EXPECT_EQ(countPrefix(lines, "bestmove "), 0);
-  engine.send("ponderhit\n");
-  int64_t t = engine.timeToBestMove();
-  EXPECT_GE(t, 0);
-  EXPECT_LT(t, 1000);
+  // At full strength the clock ends the search; at a weakened level the
+  // node limit ends it long before, and the answer still waits.
+  for (const char* setup : {"", "setoption name UCI_LimitStrength value true\n"}) {
+    Engine engine;
+    engine.send(std::string(setup) + "position startpos moves e2e4\ngo ponder wtime 1000 btime 1000\n");
+    std::string line;
+    ASSERT_TRUE(engine.readLine(line));
+    // Long past the time this clock allows for a move, still no answer.
+    engine.send("isready\n");
+    std::vector<std::string> lines = engine.readUntil("readyok", 10000);
+    EXPECT_EQ(countPrefix(lines, "bestmove "), 0) << setup;
+    usleep(1500 * 1000);
+    engine.send("isready\n");
+    lines = engine.readUntil("readyok", 10000);
+    EXPECT_EQ(countPrefix(lines, "bestmove "), 0) << setup;
+    engine.send("ponderhit\n");
+    int64_t t = engine.timeToBestMove();
+    EXPECT_GE(t, 0) << setup;
+    EXPECT_LT(t, 1000) << setup;
+  }
 }
 
 TEST(EngineSearch, MalformedGoLinesStillAnswer) {

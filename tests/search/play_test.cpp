@@ -11,7 +11,9 @@
 #include "movegen/movegen.h"
 #include "movegen/notation.h"
 #include "search/driver.h"
+#include "search/node_count.h"
 #include "search/node_rules.h"
+#include "search/strength.h"
 #include "search/tt.h"
 #include "shell/engine.h"
 #include "test_tables.h"
@@ -133,10 +135,60 @@ TEST_F(PlayTest, LowestSkillLevelPlaysALegalMove) {
   for (int i = 0; i < 3; ++i) {
     std::vector<std::string> out = run("go depth 3");
     EXPECT_NE(moveFromUci(root, bestMoveOf(out)), NoMove);
-    // Four lines are searched, one is printed.
-    int lines = 0;
-    for (const std::string& l : out) lines += l.rfind("info depth 3 seldepth ", 0) == 0;
-    EXPECT_EQ(lines, 1);
+    // Four lines are searched, one is printed: the best at each iteration,
+    // then the one played.
+    for (const std::string& l : out)
+      if (l.find(" pv ") != std::string::npos) {
+        EXPECT_NE(l.find(" multipv 1 "), std::string::npos) << l;
+      }
+  }
+}
+
+// A weakened level, through the options and a clock: the move played is
+// legal and is the first move of the last line shown, whose second move is
+// the ponder move; the search stays within its node limit. Positions with
+// tactics, quiet ones and one with a single legal move, at either end of
+// the scale and through "Skill Level".
+TEST_F(PlayTest, WeakenedLevelPlaysTheLineItShows) {
+  const char* fens[] = {
+      "startpos",
+      "fen r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4",
+      "fen 6k1/5ppp/8/8/8/8/r4PPP/1R4K1 w - - 0 1",
+      "fen k7/8/1K6/8/8/8/8/1R6 b - - 0 1",
+      "fen 2r3k1/pp3ppp/8/3n4/8/1B3N2/PP3PPP/4R1K1 b - - 0 1",
+  };
+  struct Level {
+    const char* limit;
+    const char* elo;
+    const char* skill;
+  } levels[] = {{"true", "1320", "20"}, {"true", "3000", "20"}, {"false", "1320", "7"}};
+  for (const Level& level : levels) {
+    run(std::string("setoption name UCI_LimitStrength value ") + level.limit);
+    run(std::string("setoption name UCI_Elo value ") + level.elo);
+    run(std::string("setoption name Skill Level value ") + level.skill);
+    const StrengthPlan plan = strengthPlan(readSearchOptions(options).limitStrength,
+                                           readSearchOptions(options).elo,
+                                           readSearchOptions(options).skillLevel);
+    ASSERT_TRUE(plan.weakened);
+    for (const char* fen : fens)
+      for (int n = 0; n < 2; ++n) {
+        run(std::string("position ") + fen);
+        std::vector<std::string> out = run("go wtime 3000 btime 3000 winc 30 binc 30");
+        const std::string best = bestMoveOf(out);
+        ASSERT_NE(moveFromUci(root, best), NoMove) << fen << " " << level.elo;
+        std::string shown;
+        for (const std::string& l : out)
+          if (l.rfind("info ", 0) == 0 && l.find(" pv ") != std::string::npos) shown = l;
+        std::istringstream line(shown.substr(shown.find(" pv ") + 4));
+        std::string first, second;
+        line >> first >> second;
+        EXPECT_EQ(first, best) << fen << "\n" << shown;
+        const std::string& last = out.back();
+        if (!second.empty()) {
+          EXPECT_EQ(last, "bestmove " + best + " ponder " + second) << fen;
+        }
+        EXPECT_LE(searchedNodes(engine->searcher().pool), uint64_t(plan.nodes + 64)) << fen;
+      }
   }
 }
 

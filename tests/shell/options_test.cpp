@@ -2,6 +2,7 @@
 #include <sstream>
 
 #include "nnue/embedded_net.h"
+#include "search/strength.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -69,7 +70,7 @@ TEST(OptionTableText, ListsEveryOptionInCreationOrder) {
   std::istringstream lines(text.substr(1));
   std::vector<std::string> all;
   for (std::string line; std::getline(lines, line);) all.push_back(line);
-  ASSERT_EQ(all.size(), 31u);
+  ASSERT_EQ(all.size(), 33u);
   EXPECT_EQ(all[0], "option name Use Search Log type check default false");
   EXPECT_EQ(all[1], "option name Search Log Filename type string default SearchLog.txt");
   EXPECT_EQ(all[11], "option name Minimum Split Depth type spin default 4 min 4 max 7");
@@ -83,6 +84,10 @@ TEST(OptionTableText, ListsEveryOptionInCreationOrder) {
   EXPECT_EQ(all[29], std::string("option name EvalFile type string default ") +
                          nnue::embeddedNetName());
   EXPECT_EQ(all[30], "option name UCI_ShowWDL type check default false");
+  EXPECT_EQ(all[31], "option name UCI_LimitStrength type check default false");
+  EXPECT_EQ(all[32], "option name UCI_Elo type spin default " + std::to_string(MinStrengthElo) +
+                         " min " + std::to_string(MinStrengthElo) + " max " +
+                         std::to_string(MaxStrengthElo));
 
   // Current values are never shown.
   table["Hash"].setValue("128");
@@ -195,6 +200,8 @@ TEST(SearchOptionsFromTheTable, EveryOptionReachesItsField) {
       {"Search Log Filename", "x.txt", [](SearchOptions& o) { o.searchLogFilename = "x.txt"; }},
       {"Use NNUE", "false", [](SearchOptions& o) { o.useNnue = false; }},
       {"UCI_ShowWDL", "true", [](SearchOptions& o) { o.showWdl = true; }},
+      {"UCI_LimitStrength", "true", [](SearchOptions& o) { o.limitStrength = true; }},
+      {"UCI_Elo", "2100", [](SearchOptions& o) { o.elo = 2100; }},
       {"Threads", "6", [](SearchOptions& o) { o.threads.threads = 6; }},
       {"Minimum Split Depth", "6", [](SearchOptions& o) { o.threads.minimumSplitDepth = 6; }},
       {"Maximum Number of Threads per Split Point", "7",
