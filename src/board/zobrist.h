@@ -3,7 +3,7 @@
 
 #include "board/types.h"
 
-// The small fast generator used for the keys; the skill pick and the book's
+// The small fast generator used for the keys; the weakened levels' pick and the book's
 // random choice run their own instances of it.
 struct KeyGenerator {
   uint64_t a = 0xF1EA5EEDULL, b = 0xD4E12C77ULL, c = 0xD4E12C77ULL, d = 0xD4E12C77ULL;

@@ -1,6 +1,6 @@
 // One engine's search: the record of the running search, the transposition
 // table, the thread pool with every thread's own tables, the learned
-// evaluation's net, the opening book and the skill pick's random sequence.
+// evaluation's net, the opening book and the weakened levels' random draws.
 // Nothing here is shared with another searcher, so a process may hold
 // several, each searching on its own.
 #pragma once
@@ -47,7 +47,7 @@ struct Searcher {
   int evalSource = 1;
   NetCheck netCheck;
   OpeningBook book;           // opened at the first search that asks for it
-  KeyGenerator skillRandom;   // the weaker moves of "Skill Level"
+  KeyGenerator skillRandom;   // the move drawn at a weakened level
   SearchListener* listener;  // the caller of the current search; never null
   SilentListener silent;     // the listener outside a search
 };

@@ -8,9 +8,14 @@
 
 namespace {
 
-// The Elo of each internal step, from games: neighbouring steps played
-// each other and the top step played the anchor; the gaps were chained down.
-constexpr int StepElo[TopStrengthStep + 1] = {1320, 1473, 1625, 1778, 1931, 2084, 2236, 2389, 2542, 2695, 2847, 3000};
+// The Elo of each internal step, from games at 10 s + 0.1 s: step 11
+// against Toga II 3.0, taken as 2800, every other step against its
+// neighbour, the gaps chained from there (the README has the figures).
+// Below step 5 the scale is outside the options' range.
+constexpr int StepElo[TopStrengthStep + 1] = {-124, 40,   281,  633,  968,  1326, 1689,
+                                              1948, 2162, 2339, 2534, 2720, 2961};
+static_assert(StepElo[TopStrengthStep] == MaxStrengthElo);
+static_assert(StepElo[0] <= MinStrengthElo);
 
 }  // namespace
 

@@ -15,10 +15,10 @@
 
 struct RootMoveInfo;
 
-// The UCI_Elo range, and the Elo the calibration table gives each internal
-// strength step.
+// The UCI_Elo range: the customary least, and the Elo of the strongest
+// step the games measured.
 constexpr int MinStrengthElo = 1320;
-constexpr int MaxStrengthElo = 3000;
+constexpr int MaxStrengthElo = 2961;
 
 struct StrengthPlan {
   bool weakened = false;  // false: full strength, nothing below applies

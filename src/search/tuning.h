@@ -260,8 +260,8 @@ constexpr int CurrmoveDelayMs = 3000;
 // drawn. Before a draw the random sequence skips up to StrengthClockSteps - 1
 // steps, taken from the clock, so games differ.
 constexpr int MaxSkillLevel = 20;
-constexpr int TopStrengthStep = 11;
-constexpr int64_t TopStrengthNodes = 262144;
+constexpr int TopStrengthStep = 12;
+constexpr int64_t TopStrengthNodes = 524288;
 constexpr int StrengthLines = 4;
 constexpr double StrengthTemperature = 240;
 constexpr double StrengthCooling = 0.75;

@@ -151,7 +151,8 @@ TEST(EngineSearch, PonderingAnswersOnlyAfterPonderhit) {
   // node limit ends it long before, and the answer still waits.
   for (const char* setup : {"", "setoption name UCI_LimitStrength value true\n"}) {
     Engine engine;
-    engine.send(std::string(setup) + "position startpos moves e2e4\ngo ponder wtime 1000 btime 1000\n");
+    engine.send(std::string(setup) +
+                "position startpos moves e2e4\ngo ponder wtime 1000 btime 1000\n");
     std::string line;
     ASSERT_TRUE(engine.readLine(line));
     // Long past the time this clock allows for a move, still no answer.

@@ -11,11 +11,16 @@
 namespace {
 
 TEST(StrengthScale, EloAndSkillMapMonotonicallyOntoTheStep) {
-  EXPECT_EQ(strengthStepForElo(MinStrengthElo), 0);
-  EXPECT_EQ(strengthStepForElo(MaxStrengthElo), TopStrengthStep);
-  EXPECT_EQ(strengthStepForElo(MinStrengthElo - 500), 0);
-  EXPECT_EQ(strengthStepForElo(MaxStrengthElo + 500), TopStrengthStep);
-  StrengthPlan last = strengthPlanForStep(0);
+  // The measured steps sit at their Elo, the scale's ends at the table's.
+  struct Case {
+    int elo;
+    double step;
+  } cases[] = {{MaxStrengthElo, TopStrengthStep}, {MaxStrengthElo + 500, TopStrengthStep},
+               {2720, 11}, {1948, 7}, {-5000, 0}};
+  for (const Case& c : cases) EXPECT_EQ(strengthStepForElo(c.elo), c.step) << c.elo;
+  EXPECT_GT(strengthStepForElo(MinStrengthElo), 0);
+
+  StrengthPlan last = strengthPlan(true, MinStrengthElo, MaxSkillLevel);
   for (int elo = MinStrengthElo + 1; elo <= MaxStrengthElo; ++elo) {
     const StrengthPlan p = strengthPlan(true, elo, MaxSkillLevel);
     ASSERT_TRUE(p.weakened);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine_process.h"
+#include "search/strength.h"
 #include "shell/options.h"
 
 namespace {
@@ -51,14 +52,40 @@ TEST(Conversation, UciReply) {
   ASSERT_TRUE(engine.readLine(line));
   engine.send("uci\n");
   std::vector<std::string> reply = engine.readUntil("uciok");
-  ASSERT_EQ(reply.size(), 2u + 1u + 31u + 1u);
+  ASSERT_EQ(reply.size(), 2u + 1u + 33u + 1u);
   EXPECT_EQ(reply[0], "id name Kestrun 14 based on Pelagor 2.1.1 64bit");
   EXPECT_EQ(reply[1], "id author Tamberlo");
   EXPECT_EQ(reply[2], "");
   // Same machine, same defaults as this process's own table.
   std::vector<std::string> options = linesOf(OptionTable().optionsText().substr(1));
-  for (int i = 0; i < 31; ++i) EXPECT_EQ(reply[3 + i], options[i]);
-  EXPECT_EQ(reply[34], "uciok");
+  for (int i = 0; i < 33; ++i) EXPECT_EQ(reply[3 + i], options[i]);
+  EXPECT_EQ(reply[36], "uciok");
+  // The strength options come last, after the ones interfaces already knew.
+  EXPECT_EQ(reply[33], "option name UCI_ShowWDL type check default false");
+  EXPECT_EQ(reply[34], "option name UCI_LimitStrength type check default false");
+  EXPECT_EQ(reply[35].rfind("option name UCI_Elo type spin default ", 0), 0u) << reply[35];
+
+  // Refused like any other spin or check, the value kept.
+  const std::string elo = std::to_string(MinStrengthElo) + " to " + std::to_string(MaxStrengthElo);
+  struct Case {
+    std::string command;
+    std::string reply;
+  } cases[] = {
+      {"setoption name UCI_Elo value 1319",
+       "info string UCI_Elo refused: 1319 is outside " + elo + "; it stays 1320"},
+      {"setoption name UCI_Elo value " + std::to_string(MaxStrengthElo + 1),
+       "info string UCI_Elo refused: " + std::to_string(MaxStrengthElo + 1) + " is outside " +
+           elo + "; it stays 1320"},
+      {"setoption name UCI_Elo value 1800x",
+       "info string UCI_Elo refused: 1800x is not a whole number; it stays 1320"},
+      {"setoption name UCI_LimitStrength value on",
+       "info string UCI_LimitStrength refused: on is neither true nor false; it stays false"},
+  };
+  for (const Case& c : cases) {
+    engine.send(c.command + "\nisready\n");
+    const std::vector<std::string> expected = {c.reply, "readyok"};
+    EXPECT_EQ(engine.readUntil("readyok"), expected) << c.command;
+  }
 }
 
 TEST(Conversation, UnknownCommandsEchoTheWholeLine) {
