@@ -67,7 +67,10 @@ void TimeBudget::startBudget(const GoLimits& limits, int gamePly, const TimeOpti
 
   double opt = std::max(pool, 0.0) / moves;
   if (options.ponder) opt += opt / PonderTimeDivisor;
-  opt = std::max(opt, double(options.minimumThinkingTime));
+  // The floor only as far as the clock affords it: on a clock of a second
+  // it would spend the whole game's time in the first moves and leave the
+  // rest to be played at no depth.
+  opt = std::max(opt, std::min(double(options.minimumThinkingTime), double(time) / (2.0 * moves)));
   double max = opt * MaxOverOptimum;
 
   // The limits of the clock: a share of it, the reserve kept, and the

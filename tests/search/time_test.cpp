@@ -167,8 +167,9 @@ TEST_F(TimeBudgetTest, IncrementsAddLessThanThemselves) {
   EXPECT_LT(budget(3000, 1000, 0, 80).optimum, 1000);
 }
 
-// The option limits: "Minimum Thinking Time" is a floor unless the later
-// moves' needs say otherwise; the emergency reserve of base and per-move time
+// The option limits: "Minimum Thinking Time" is a floor as far as the clock
+// affords it (half an even share of it at most) and the later moves' needs
+// allow; the emergency reserve of base and per-move time
 // is held back on a long clock and shrinks to a tenth of a short one.
 TEST_F(TimeBudgetTest, OptionLimits) {
   struct Case {
@@ -178,12 +179,12 @@ TEST_F(TimeBudgetTest, OptionLimits) {
       {10010, 0, 1, 10000 - 270, 10000 - 270},
       // a tenth of a 1 s clock is less than that reserve
       {1010, 0, 1, 900, 900},
-      // a short clock falls back to the minimum thinking time
-      {1000, 0, 0, 20, 80},
-      // too short for it: the later moves' overhead (10 ms) and 2 ms searches
-      {510, 0, 0, 8, 8},
+      // a clock of a second affords no 20 ms floor for every move
+      {1000, 0, 0, 11, 47},
+      // too short for more: the later moves' overhead (10 ms) and 2 ms searches
+      {510, 0, 0, 5, 8},
       {502, 0, 0, 0, 0},
-      {110, 10, 0, 18, 18},
+      {110, 10, 0, 1, 4},
       // and the answer's margin: never past half of a tiny clock
       {50, 0, 1, 20, 20},
   };
@@ -192,8 +193,13 @@ TEST_F(TimeBudgetTest, OptionLimits) {
     EXPECT_EQ(b.optimum, c.optimum) << c.time << "+" << c.inc << " mtg " << c.movesToGo;
     EXPECT_EQ(b.maximum, c.maximum) << c.time << "+" << c.inc << " mtg " << c.movesToGo;
   }
+  // Where the later moves' overhead leaves a share below it, the floor holds.
+  options.moveOverhead = 1000;
+  options.minimumThinkingTime = 500;
+  EXPECT_EQ(budget(60000, 0, 0, 0).optimum, 500);
   options.minimumThinkingTime = 5000;
-  EXPECT_EQ(budget(60000, 0, 0, 0).optimum, 5000);
+  EXPECT_EQ(budget(60000, 0, 0, 0).optimum, 590);
+  options.moveOverhead = 10;
   options.minimumThinkingTime = 20;
   // A larger reserve holds back more, on a clock long enough for it.
   const int32_t before = budget(600000, 0, 0, 0).optimum;
