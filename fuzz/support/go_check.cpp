@@ -103,7 +103,10 @@ std::string budgetProblem(const OptionTable& table, const GoLimits& limits, int 
   takeMoveOverhead(planned, options.moveOverhead);
   TimeBudget budget;
   budget.startBudget(planned, gamePly, options);
-  budget.noteInstability(3, 5);
+  IterationSignals unsettled;
+  unsettled.bestMoveChanges = 3;
+  unsettled.scoreDrop = 50;
+  budget.rescale(unsettled);
   std::string problem;
   if (budget.optimum > budget.maximum) problem = "an optimum above the maximum";
   // A clock below zero is meaningless; the search then stops at once.

@@ -276,7 +276,7 @@ namespace {
 struct IterationHistory {
   Value value[MaxPly + 2] = {};        // the root value of each
   int bestMoveChanges[MaxPly + 2] = {};
-  Move easyMove = NoMove;  // far better than the rest at iteration 1 and best since
+  Move bestMove[MaxPly + 2] = {};
 };
 
 // The scores handed down to the node search for iteration i: the persistent
@@ -368,32 +368,36 @@ void reportIteration(Searcher& searcher, Position& pos, int i, Value value, Valu
                      << std::endl;
 }
 
-// Under a clock, after iteration i: a mate found and found shorter, an easy
-// move whose subtree takes nearly all the nodes, or too little time left for
-// another iteration stops the search; best-move changes buy time. While
-// pondering the search goes on and stops at "ponderhit" instead. True when
-// iterative deepening must end now.
-bool decideStop(Searcher& searcher, int i, Value value, Move bestMove, const IterationHistory& h) {
+// How settled the move is after iteration i, for the stop after it.
+IterationSignals iterationSignals(const SearchState& search, int i, const IterationHistory& h) {
+  IterationSignals s;
+  double weight = 1;
+  for (int k = i; k >= 1 && weight >= 1.0 / 64; --k, weight /= 2)
+    s.bestMoveChanges += weight * h.bestMoveChanges[k];
+  for (int k = i - 1; k >= 1 && h.bestMove[k] == h.bestMove[i]; --k) ++s.stableIterations;
+  // Against the mean of the two iterations before: one odd iteration is
+  // not a fall.
+  if (i >= 3) s.scoreDrop = std::max(0, (h.value[i - 1] + h.value[i - 2]) / 2 - h.value[i]);
+  uint64_t all = 0;
+  for (const RootMoveInfo& rm : search.rootMoves) all += rm.nodes;
+  if (all > 0) s.bestMoveNodeShare = double(search.rootMoves[0].nodes) / double(all);
+  return s;
+}
+
+// Under a clock, after iteration i: a mate found and found shorter, the
+// only legal move searched deep enough for a move to ponder on, or the time
+// passed beyond the optimum scaled by how settled the move is stops the
+// search. While pondering the search goes on and stops at "ponderhit"
+// instead. True when iterative deepening must end now.
+bool decideStop(Searcher& searcher, int i, Value value, const IterationHistory& h) {
   SearchState& search = searcher.search;
-  const int64_t elapsed = elapsedMs(search);
-  const uint64_t nodes = searchedNodes(searcher.pool);
   const Value* V = h.value;
   if (i > MateStopIteration && std::abs(value) >= ValueMateInMaxPly &&
       std::abs(V[i - 1]) >= ValueMateInMaxPly && std::abs(V[i - 1]) < std::abs(value))
     requestStop(search, true);
-  if (i > EasyMoveIteration && h.easyMove == bestMove) {
-    const int64_t target = search.budget.targetTime();
-    if (search.rootMoves.size() == 1 ||
-        (nodes * EasyMoveShare / 100 < search.rootMoves[0].nodes &&
-         elapsed > target / EasyMoveTimeDivisor) ||
-        (nodes * EasyMoveShareLate / 100 < search.rootMoves[0].nodes &&
-         elapsed > target / EasyMoveTimeDivisorLate))
-      requestStop(search, true);
-  }
-  if (i >= InstabilityFirstIteration && i <= InstabilityLastIteration)
-    search.budget.noteInstability(h.bestMoveChanges[i], h.bestMoveChanges[i - 1]);
-  if (elapsed > int64_t(search.budget.targetTime()) * NewIterationShare / 100)
-    requestStop(search, true);
+  if (search.rootMoves.size() == 1 && i > OnlyMoveIteration) requestStop(search, true);
+  search.budget.rescale(iterationSignals(search, i, h));
+  if (elapsedMs(search) > search.budget.targetTime()) requestStop(search, true);
   if (!isStopRequested(search)) return false;
   if (!search.limits.ponder) return true;
   requestStop(search, false);
@@ -473,19 +477,13 @@ Move iterativeDeepening(Searcher& searcher, Position& pos, const SearchMoves& se
     ponderMove = search.rootMoves[0].pv[1];
     history.value[i] = value;
     history.bestMoveChanges[i] = search.bestMoveChanges;
+    history.bestMove[i] = bestMove;
 
     lastDepth = i;
     reportIteration(searcher, pos, i, value, alpha, beta);
 
-    if (i == 1) {
-      const bool easy = search.rootMoves.size() == 1 ||
-                        search.rootMoves[0].score > search.rootMoves[1].score + EasyMoveMargin;
-      history.easyMove = easy ? bestMove : NoMove;
-    } else if (history.easyMove != bestMove)
-      history.easyMove = NoMove;
-
     if (isStopRequested(search)) break;
-    if (clockControlled(search) && decideStop(searcher, i, value, bestMove, history)) break;
+    if (clockControlled(search) && decideStop(searcher, i, value, history)) break;
   }
 
   if (search.strength.weakened) {
@@ -522,7 +520,12 @@ void startSearch(Searcher& searcher, SearchListener& listener, Position& pos,
   search.strength = strengthPlan(options.limitStrength, options.elo, options.skillLevel);
   beginNodeCount(searcher, weakenedNodeLimit(limits.maxNodes, limits.infinite, search.strength),
                  options.threads.threads);
-  search.budget.startBudget(planned, pos.gamePly() > 0 ? pos.gamePly() : 0, options.time);
+  // The opponent's time is counted on only once the game has pondered: the
+  // option alone is left on by interfaces that never ponder.
+  if (limits.ponder) search.ponderedThisGame = true;
+  TimeOptions timeOptions = options.time;
+  timeOptions.ponder = timeOptions.ponder && search.ponderedThisGame;
+  search.budget.startBudget(planned, pos.gamePly() > 0 ? pos.gamePly() : 0, timeOptions);
 
   Move bookMove = probeOpeningBook(searcher.book, pos, options.book);
   if (bookMove != NoMove) {

@@ -58,6 +58,9 @@ struct SearchState {
   bool stopOnPonderhit = false;    // the search wanted to stop while pondering
   bool firstRootMove = false;      // the root searches its first move
   bool aspirationFailLow = false;  // a root search of this search failed low
+  // A "go ponder" has come since the game began ("ucinewgame"): the time
+  // budget may count on the opponent's time.
+  bool ponderedThisGame = false;
 
   // The driver's. The root moves, best first after every root search.
   alignas(64) std::vector<RootMoveInfo> rootMoves;

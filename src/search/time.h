@@ -1,5 +1,6 @@
 // The time budget of one search: an optimum to aim at and a maximum never
-// to exceed, from the clock of the side to move.
+// to exceed, from the clock of the side to move, and how far past the
+// optimum the search may go as its iterations show how settled the move is.
 #pragma once
 
 #include <cstdint>
@@ -14,31 +15,40 @@ struct TimeOptions {
   int emergencyMoveTime = 70;     // "Emergency Move Time"
   int minimumThinkingTime = 20;   // "Minimum Thinking Time"
   int moveOverhead = 10;          // "Move Overhead"
-  bool ponder = true;             // "Ponder": the opponent's time may be used
+  // "Ponder", and the game has pondered: only then is the opponent's time
+  // counted on (the caller clears it until a "go ponder" has come).
+  bool ponder = true;
 
   bool operator==(const TimeOptions&) const = default;
 };
 
+// What the finished iterations say about the move being chosen.
+struct IterationSignals {
+  double bestMoveChanges = 0;  // recent changes, each earlier iteration's counted half
+  int stableIterations = 0;    // iterations in a row that ended with the same best move
+  int32_t scoreDrop = 0;       // how far the root score fell below the earlier iterations'
+  double bestMoveNodeShare = 0;  // the best move's part of the root's nodes, 0 to 1
+};
+
+// The factor on the optimum after which the search stops at the end of an
+// iteration: larger while the best move changes or the score falls, smaller
+// when one move has stayed best and taken most of the nodes.
+double stopScale(const IterationSignals& signals);
+
 struct TimeBudget {
   int32_t optimum = 0;
   int32_t maximum = 0;
-  int32_t instabilityExtra = 0;
+  double scale = 1;
 
   // From a clock already shortened by the move overhead (takeMoveOverhead).
   void startBudget(const GoLimits& limits, int gamePly, const TimeOptions& options);
-  // Extra time while the best move keeps changing between iterations.
-  void noteInstability(int changes, int previousChanges) {
-    int64_t extra = int64_t(changes) * (optimum / 2) + int64_t(previousChanges) * (optimum / 3);
-    instabilityExtra = int32_t(extra < INT32_MAX ? extra : INT32_MAX);
-  }
+  void rescale(const IterationSignals& signals) { scale = stopScale(signals); }
+  // The time after which no further iteration is worth its cost.
   int32_t targetTime() const {
-    int64_t t = int64_t(optimum) + instabilityExtra;
-    return int32_t(t < INT32_MAX ? t : INT32_MAX);
+    const double t = double(optimum) * scale;
+    return t < double(maximum) ? int32_t(t) : maximum;
   }
   int32_t hardLimit() const { return maximum; }
-
- private:
-  void keepEnoughForLaterMoves(const GoLimits& limits, const TimeOptions& options);
 };
 
 // The shortest search worth planning for a move (a few iterations).
@@ -48,7 +58,6 @@ constexpr int ShortestMoveMs = 2;
 // move times are that much shorter for the search, never below 1 ms.
 void takeMoveOverhead(GoLimits& limits, int overhead);
 
-enum class ShareKind { Optimum, Maximum };
-// The part of myTime that the move at game ply `ply` deserves when
-// movesToGo moves share it, by the importance of their plies.
-int32_t shareOfTime(int32_t myTime, int movesToGo, int ply, ShareKind kind);
+// How many moves a clock without "movestogo" is shared over at game ply
+// `gamePly`: a long game's worth, fewer as the game goes on.
+int suddenDeathMoves(int gamePly);

@@ -205,27 +205,13 @@ constexpr Value AspirationStep = 8;
 // after every fail: a few fails reach any value without many re-searches.
 constexpr Value widenedAspirationDelta(Value delta) { return delta + delta / 2; }
 
-// An easy move beats the second move by EasyMoveMargin at iteration 1 and
-// stays best; under a clock it is played after iteration EasyMoveIteration
-// once its subtree has taken most of the nodes: EasyMoveShare percent after
-// a sixteenth of the target time (EasyMoveTimeDivisor), EasyMoveShareLate
-// percent after a thirty-second.
-constexpr Value EasyMoveMargin = 512;
-constexpr int EasyMoveIteration = 6;
-constexpr int EasyMoveShare = 85;
-constexpr int EasyMoveShareLate = 98;
-constexpr int EasyMoveTimeDivisor = 16;
-constexpr int EasyMoveTimeDivisorLate = 32;
+// With a single legal move the search ends after iteration OnlyMoveIteration,
+// late enough to have a move to ponder on.
+constexpr int OnlyMoveIteration = 6;
 // After iteration MateStopIteration, a mate score at two iterations in a row,
 // the later one shorter, stops the search: deeper iterations rarely find a
 // shorter mate still.
 constexpr int MateStopIteration = 4;
-// Best-move changes between these iterations buy extra time.
-constexpr int InstabilityFirstIteration = 5;
-constexpr int InstabilityLastIteration = 49;
-// An iteration seldom takes less than the iterations before it together, so
-// none starts after this share (percent) of the target time.
-constexpr int NewIterationShare = 62;
 
 // The main thread looks at the input and the clock every PollPeriod of its
 // nodes, more often on a short clock or a fixed move time (about every
@@ -271,17 +257,60 @@ constexpr int StrengthClockSteps = 50;
 
 // --- The time budget (time.cpp) ---
 
-// The plan looks at most TimeHorizonMoves moves ahead (fewer when "movestogo"
-// says so). The most a move may take is the smaller of MaxTimeRatio times its
-// share against the moves after it, and its share with MaxStealShare of the
-// others' added: a hard limit that a troubled search may reach for without
-// starving the rest of the game.
+// Without "movestogo" the clock is shared over SuddenDeathMoves moves at the
+// start, one fewer every SuddenDeathShrinkPlies plies, never fewer than
+// SuddenDeathLeastMoves: games go on long, and a game already long has
+// fewer moves left but may still go on. With "movestogo" those moves share
+// it, at most TimeHorizonMoves of them.
+constexpr int SuddenDeathMoves = 50;
+constexpr int SuddenDeathLeastMoves = 20;
+constexpr int SuddenDeathShrinkPlies = 4;
 constexpr int TimeHorizonMoves = 50;
-constexpr float MaxTimeRatio = 3;
-constexpr float MaxStealShare = 0.33f;
-// Pondering thinks on the opponent's time too, so the target grows by a
+// The later moves' increments count for IncrementWeight of themselves: a
+// clock planned on all of them drains to a few increments and the game is
+// played in time trouble from the middlegame on.
+constexpr double IncrementWeight = 0.75;
+// The emergency reserve held back for later moves ("Emergency Base Time" and
+// "Emergency Move Time") is never more than this share of the clock: on a
+// short clock it would be most of the time there is.
+constexpr double ReserveClockShare = 0.1;
+// The maximum, the hard stop of a troubled search, is MaxOverOptimum times
+// the optimum, and never more than a MaxClockDivisor-th of the clock (or of
+// the clock shared by fewer moves to go).
+constexpr double MaxOverOptimum = 4;
+constexpr int MaxClockDivisor = 4;
+// Pondering thinks on the opponent's time too, so the optimum grows by a
 // quarter (1 / PonderTimeDivisor).
 constexpr int PonderTimeDivisor = 4;
 // The answer must reach the interface before the flag falls: a plan never
 // reaches closer to the end of the clock than this, nor past half of it.
 constexpr int32_t FlagMarginMs = 30;
+
+// The stop after an iteration (stopScale). An iteration takes about as long
+// as all before it, so the search stops once the time passed reaches
+// StopShare of the optimum, times the factors below, and ends on average
+// near the optimum itself.
+constexpr double StopShare = 0.8;
+// Each recent best-move change (the earlier iterations' counted half per
+// iteration since) adds ChangeWeight, up to ChangeMost changes.
+constexpr double ChangeWeight = 0.45;
+constexpr double ChangeMost = 4;
+// A root score that falls by FallUnit below the earlier iterations' adds
+// FallMost; smaller falls add their share of it.
+constexpr Value FallUnit = 100;
+constexpr double FallMost = 0.6;
+// The best move's share of the root's nodes: at NodeShareEven, as usual for
+// a best move searched first with the whole window and the rest refuted by
+// null windows, the factor is 1; each point of share above it takes
+// NodeShareWeight off, each point below adds it.
+constexpr double NodeShareEven = 0.85;
+constexpr double NodeShareWeight = 1.5;
+// A best move that has stayed best StableIterations iterations in a row
+// needs StableFactor of the time, StableFactorLong after StableIterationsLong.
+constexpr int StableIterations = 4;
+constexpr double StableFactor = 0.85;
+constexpr int StableIterationsLong = 8;
+constexpr double StableFactorLong = 0.75;
+// The product of all is kept within these bounds.
+constexpr double StopScaleLeast = 0.2;
+constexpr double StopScaleMost = 3;

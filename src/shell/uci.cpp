@@ -47,10 +47,11 @@ bool quit(Engine&, std::istream&) { return false; }
 bool go(Engine& engine, std::istream& args) { return engine.goCommand(args); }
 
 // A new game starts from an empty table, cleared now rather than in the
-// first search's time.
+// first search's time, and has not pondered yet.
 bool ucinewgame(Engine& engine, std::istream&) {
   engine.root().setFromFen(StartFEN, false);
   engine.clearTable();
+  engine.searcher().search.ponderedThisGame = false;
   return true;
 }
 
