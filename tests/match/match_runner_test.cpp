@@ -39,6 +39,10 @@ TEST(MatchRunner, AHandicappedEngineIsMeasuredWeaker) {
   // random values the full strength is hardly stronger than the handicap.
   for (int e : {0, 1}) s.engines[e].options.emplace_back("Use NNUE", "false");
   s.engines[1].options.emplace_back("Skill Level", "0");
+  // Skill 0 is now a plausible club player that a search of 1000 nodes does
+  // not beat by a sure margin in 16 games; node odds make the gap certain.
+  s.rules.nodes[0] = 8000;
+  s.rules.nodes[1] = 250;
   std::string text;
   MatchOutcome m = play(s, text);
   EXPECT_EQ(m.failures, 0) << text;
