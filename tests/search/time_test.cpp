@@ -264,9 +264,13 @@ TEST(StopScale, FollowsTheSignals) {
                              std::to_string(c.s.stableIterations) + " " +
                              std::to_string(c.s.scoreDrop) + " " +
                              std::to_string(c.s.bestMoveNodeShare);
-    if (c.direction > 0) EXPECT_GT(scale, base) << what;
-    if (c.direction < 0) EXPECT_LT(scale, base) << what;
-    if (c.direction == 0) EXPECT_DOUBLE_EQ(scale, base) << what;
+    if (c.direction > 0) {
+      EXPECT_GT(scale, base) << what;
+    } else if (c.direction < 0) {
+      EXPECT_LT(scale, base) << what;
+    } else {
+      EXPECT_DOUBLE_EQ(scale, base) << what;
+    }
   }
   // More of a signal is never less of its effect.
   EXPECT_GT(stopScale({2, 0, 0, 0.85}), stopScale({1, 0, 0, 0.85}));
