@@ -137,7 +137,7 @@ template <NodeKind Kind>
     }
   }
 
-  ss->currentMove = x;
+  recordMove(ss, pos, x);
   const Depth newDepth = depth - OnePly + ext;
   const bool castling = moveKind(x) == MoveCastling;
   const bool isKiller = x == ss->killers[0] || x == ss->killers[1];

@@ -172,6 +172,16 @@ constexpr int FutilityPerMove = 8;
 constexpr double MoveCountBase = 3.001;
 constexpr double MoveCountPerDepthSquared = 0.25;
 
+// The histories' bonus for a move that cut off (and malus, negated, for the
+// moves of its kind tried before it): growing with the square of the depth,
+// as the subtree it settled does, up to a cap that keeps one deep cutoff
+// from outweighing many shallow ones (the entries saturate at HistoryMax).
+constexpr int HistoryBonusCap = 1600;
+constexpr int historyBonus(Depth depth) {
+  const int b = 8 * depth * depth + 32 * depth;
+  return b < HistoryBonusCap ? b : HistoryBonusCap;
+}
+
 // --- The quiescence search ---
 
 // Delta pruning: a capture whose victim cannot lift the static value, its
