@@ -81,15 +81,12 @@ constexpr Depth ProbCutReduction = 4 * OnePly;
 // such tactics most.
 constexpr Depth ConnectedThreatDepth = 5 * OnePly;
 
-// Internal iterative deepening: a node without a transposition move finds one
-// with a shallower search first. PV nodes from IidPvDepth, two plies less;
-// NonPV nodes from IidNonPvDepth at half depth, and only where a cutoff is
-// likely (the static value within IidEvalMargin of beta) or something is
-// at stake.
-constexpr Depth IidPvDepth = 5 * OnePly;
-constexpr Depth IidPvReduction = 2 * OnePly;
-constexpr Depth IidNonPvDepth = 8 * OnePly;
-constexpr Depth iidNonPvDepth(Depth depth) { return depth / 2; }
+// Internal iterative reduction: a node without a transposition move loses a
+// ply from IirDepth on, at PV nodes and at NonPV nodes whose static value is
+// within IidEvalMargin of beta (a likely cutoff), or where something is at
+// stake. Its move ordering is poor, and the shallower search stores the move
+// a later visit starts with.
+constexpr Depth IirDepth = 4 * OnePly;
 constexpr Value IidEvalMargin = 256;
 
 // The stable-score probe: at very deep nodes whose window holds the root's
@@ -146,9 +143,20 @@ constexpr Depth KingWalkExtension = OnePly / 2;
 // most two minor pieces' worth, a knight or more behind.
 constexpr Value LostEndingDefence = 1672;
 
-// Quiet moves whose reduced depth would be this small are pruned when they
-// lose material; late-move reduction starts at LmrMinDepth.
-constexpr Depth SeePruningDepth = 2 * OnePly;
+// Exchange pruning up to SeePruneMaxDepth: a quiet move is pruned when its
+// exchange loses more than SeeQuietMargin times the depth in plies squared,
+// a capture when it loses more than SeeCaptureMargin times the depth. The
+// quadratic margin lets a quiet sacrifice live a few plies from the leaves
+// but prunes hanging pieces near them; a losing capture is a rarer resource.
+constexpr Depth SeePruneMaxDepth = 8 * OnePly;
+constexpr Value SeeQuietMargin = 33;
+constexpr Value SeeCaptureMargin = 198;
+constexpr Value seeQuietThreshold(Depth depth) {
+  return -SeeQuietMargin * depth * depth / (OnePly * OnePly);
+}
+constexpr Value seeCaptureThreshold(Depth depth) { return -SeeCaptureMargin * depth / OnePly; }
+
+// Late-move reduction starts at LmrMinDepth.
 constexpr Depth LmrMinDepth = 3 * OnePly;
 
 // Futility pruning of quiet moves stops at FutilityMaxDepth and move-count
