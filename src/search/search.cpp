@@ -481,13 +481,30 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
             nullMoveProbe(th, pos, ss, alpha, beta, depth, refined, ttMove, threatMove))
       return *v;
 
-  // Step 13. Internal iterative reduction: a node without a move to try
-  // first at PV nodes, or at NonPV nodes where a cutoff is likely or
-  // something is at stake, is searched a ply shallower; its entry then
-  // brings a move for the next visit, cheaper than a search to find one.
-  if (ttMove == NoMove && depth >= IirDepth && !excludedMove &&
-      (PvNode || beta == 0 || ss->threatFlag || (!inCheck && ss->eval + IidEvalMargin >= beta)))
-    depth -= OnePly;
+  // Step 13. Internal iterative deepening: a node without a move to try
+  // first finds one with a shallower search; the result is not stored.
+  if (ttMove == NoMove) {
+    bool run = PvNode ? depth >= IidPvDepth
+                      : depth >= IidNonPvDepth && (beta == 0 || ss->threatFlag ||
+                                                   (!inCheck && ss->eval + IidEvalMargin >= beta));
+    if (run) {
+      Depth iidDepth = PvNode ? depth - IidPvReduction : iidNonPvDepth(depth);
+      ss->skipNullMove = true;
+      Value v = PvNode ? searchOrQuiesce<PV>(th, pos, ss, alpha, beta, iidDepth)
+                       : searchOrQuiesce<NonPV>(th, pos, ss, alpha, beta, iidDepth);
+      if (!excludedMove) ss->skipNullMove = false;
+      if (isRealMove(ss->currentMove)) {
+        ttMove = ss->currentMove;
+        e = TranspositionEntry{};
+        e.move = uint16_t(ttMove);
+        e.bound = BOUND_LOWER;
+        e.value = int16_t(v);
+        e.depth = int16_t(iidDepth);
+        e.staticEval = e.staticEvalMargin = int16_t(ValueNone);
+        found = true;
+      }
+    }
+  }
 
   // Step 14. Stable-score probe
   const Value stable = search.stableScore.load(std::memory_order_relaxed);

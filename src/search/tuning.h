@@ -81,12 +81,15 @@ constexpr Depth ProbCutReduction = 4 * OnePly;
 // such tactics most.
 constexpr Depth ConnectedThreatDepth = 5 * OnePly;
 
-// Internal iterative reduction: a node without a transposition move loses a
-// ply from IirDepth on, at PV nodes and at NonPV nodes whose static value is
-// within IidEvalMargin of beta (a likely cutoff), or where something is at
-// stake. Its move ordering is poor, and the shallower search stores the move
-// a later visit starts with.
-constexpr Depth IirDepth = 4 * OnePly;
+// Internal iterative deepening: a node without a transposition move finds one
+// with a shallower search first. PV nodes from IidPvDepth, two plies less;
+// NonPV nodes from IidNonPvDepth at half depth, and only where a cutoff is
+// likely (the static value within IidEvalMargin of beta) or something is
+// at stake.
+constexpr Depth IidPvDepth = 5 * OnePly;
+constexpr Depth IidPvReduction = 2 * OnePly;
+constexpr Depth IidNonPvDepth = 8 * OnePly;
+constexpr Depth iidNonPvDepth(Depth depth) { return depth / 2; }
 constexpr Value IidEvalMargin = 256;
 
 // The stable-score probe: at very deep nodes whose window holds the root's
