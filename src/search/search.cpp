@@ -551,6 +551,8 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
   TriedMoves tried;
   Move childPv[PvNode ? MaxPly + 2 : 1];
   MoveLoopFrame frame(th, pos, ss, ci, depth, beta, persistent);
+  if (!inCheck && std::abs(refined) < ValueKnownWin)
+    frame.futilityBase = refined + ss->evalMargin;  // the entry's bound may say more than eval
   frame.threatMove = threatMove;
   frame.singular = singularNode ? &e : nullptr;
   frame.childPv = PvNode ? childPv : nullptr;
