@@ -52,3 +52,16 @@ Value Position::seeSign(Move m) const {
     return 1;
   return see(m);
 }
+
+// The exchange is worth at most the victim (the opponent may decline to
+// recapture) and at least the victim less the mover (we may stop after the
+// first recapture), so only thresholds between the two need the walk.
+bool Position::seeGe(Move m, Value threshold) const {
+  if (moveKind(m) == MoveCastling) return threshold <= 0;
+  const Square from = moveFrom(m), to = moveTo(m);
+  const Value victim = moveKind(m) == MoveEnPassant ? PieceValueMg[Pawn]
+                                                    : PieceValueMg[typeOf(board_[to])];
+  if (victim < threshold) return false;
+  if (victim - PieceValueMg[typeOf(board_[from])] >= threshold) return true;
+  return see(m) >= threshold;
+}

@@ -88,10 +88,12 @@ class Position {
   // Static exchange: what m wins on to(m) when both sides go on capturing
   // there with their least valuable piece. seeSign has the sign of see and
   // skips the exchange, answering 1, when the victim is worth at least the
-  // mover.
+  // mover. seeGe answers see(m) >= threshold, settling most moves from the
+  // victim and the mover alone; castling wins nothing.
   // Move validity, mate and draws need the move list: movegen/validity.h.
   Value see(Move m) const;
   Value seeSign(Move m) const;
+  bool seeGe(Move m, Value threshold) const;
 
   // Read access.
   Piece pieceOn(Square s) const { return board_[s]; }

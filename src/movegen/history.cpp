@@ -1,11 +1,48 @@
 #include "movegen/history.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <type_traits>
+
+const PieceToHistory NoContinuation{};
+
+namespace {
+
+constexpr int ContinuationTables = 2;
+
+template <class Table>
+void clearEntries(Table& t) {
+  static_assert(sizeof(Table) % sizeof(HistoryEntry) == 0);
+  std::fill_n(reinterpret_cast<HistoryEntry*>(&t), sizeof(Table) / sizeof(HistoryEntry), 0);
+}
+
+}  // namespace
+
+void HistoryTable::allocate() {
+  static_assert(std::is_trivially_default_constructible_v<PieceToHistory> &&
+                    std::is_trivially_destructible_v<PieceToHistory>,
+                "entries are raw zeroed memory");
+  if (continuations) return;
+  // calloc hands back untouched zero pages: a search that starts many new
+  // threads does not first clear their tables.
+  continuations.reset(
+      static_cast<ContinuationTable*>(std::calloc(ContinuationTables, sizeof(ContinuationTable))));
+  if (!continuations) {
+    std::fprintf(stderr, "Failed to allocate %zu bytes for history table.\n",
+                 ContinuationTables * sizeof(ContinuationTable));
+    std::exit(1);
+  }
+}
+
 void HistoryTable::reset() {
-  for (int p = 0; p < 16; ++p)
-    for (int s = 0; s < 64; ++s) {
-      quietScores[p][s].store(0, std::memory_order_relaxed);
-      gains[p][s].store(0, std::memory_order_relaxed);
-    }
+  clearEntries(quiet);
+  clearEntries(captures);
+  for (auto& row : gains)
+    for (auto& g : row) g.store(0, std::memory_order_relaxed);
+  if (continuations)
+    std::fill_n(reinterpret_cast<HistoryEntry*>(continuations.get()),
+                ContinuationTables * sizeof(ContinuationTable) / sizeof(HistoryEntry), 0);
 }
 
 void HistoryTable::updateGain(const Position& pos, Move m, Value before, Value after) {

@@ -1,38 +1,102 @@
-// Quiet-move ordering scores and positional gain estimates. Each search
-// thread learns into a table of its own; at a split point the other threads
-// score the master's moves from the master's table while the master updates
-// it, so the entries are atomic, without locks: a stale or lost update only
-// disturbs move ordering.
+// The move-ordering histories and the positional gain estimates. Each search
+// thread learns into tables of its own; at a split point the other threads
+// score the master's moves from the master's tables while the master updates
+// them, so the entries are read and written as relaxed atomics, without
+// locks: a stale or lost update only disturbs move ordering. The history
+// entries are plain storage reached through std::atomic_ref, so that the
+// reset before each search, when no other thread reads them, is one fill.
+//
+// Every history entry moves by the same rule: a bonus b adds
+// b - entry * |b| / HistoryMax, so an entry approaches +-HistoryMax smoothly
+// and a move that keeps succeeding or failing still responds to a change.
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
 
 #include "board/position.h"
 
-constexpr int HistoryLimit = 2000;
+constexpr int HistoryMax = 16384;
+
+using HistoryEntry = int16_t;
+
+// Scores of a move by its piece and destination, in the context of one
+// earlier move.
+struct PieceToHistory {
+  HistoryEntry entries[16][64];
+};
+
+// The slice read for a move with no predecessor (the root, a null move):
+// always zero, never updated.
+extern const PieceToHistory NoContinuation;
+
+inline int historyOf(const HistoryEntry& e) {
+  // Only loads go through this reference.
+  const std::atomic_ref<HistoryEntry> entry(const_cast<HistoryEntry&>(e));
+  return entry.load(std::memory_order_relaxed);
+}
+
+inline void applyHistoryBonus(HistoryEntry& e, int bonus) {
+  std::atomic_ref<HistoryEntry> entry(e);
+  const int v = entry.load(std::memory_order_relaxed);
+  const int magnitude = bonus < 0 ? -bonus : bonus;
+  entry.store(HistoryEntry(v + bonus - v * magnitude / HistoryMax), std::memory_order_relaxed);
+}
 
 class HistoryTable {
  public:
+  // The continuation tables are large; a table that is never searched with
+  // needs none. Zero-filled and kept once allocated (reading before then
+  // gives zeros); running out of memory here ends the program.
+  void allocate();
   void reset();
 
-  int scoreOf(Piece p, Square to) const { return quietScores[p][to].load(std::memory_order_relaxed); }
+  int quietScore(Color c, Move m) const { return historyOf(quiet[c][moveFrom(m)][moveTo(m)]); }
+  int captureScore(Piece mover, Square to, PieceType captured) const {
+    return historyOf(captures[mover][to][captured]);
+  }
   int gainOf(Piece p, Square to) const { return gains[p][to].load(std::memory_order_relaxed); }
 
-  // Both keep every entry's magnitude below HistoryLimit: an update that
-  // would reach it is dropped rather than clamped.
-  void reward(Piece p, Square to, Depth depth) { adjust(p, to, depth * depth); }
-  void penalize(Piece p, Square to, Depth depth) { adjust(p, to, -depth * depth); }
+  // The slice for the moves that follow `piece` arriving on `to`, `back`
+  // plies earlier (0: the previous move, 1: the one before it). NoPiece
+  // stands for a missing or null move.
+  const PieceToHistory& continuation(int back, Piece piece, Square to) const {
+    if (piece == NoPiece || !continuations) return NoContinuation;
+    return continuations[back][piece][to];
+  }
+
+  void updateQuiet(Color c, Move m, int bonus) {
+    applyHistoryBonus(quiet[c][moveFrom(m)][moveTo(m)], bonus);
+  }
+  void updateCapture(Piece mover, Square to, PieceType captured, int bonus) {
+    applyHistoryBonus(captures[mover][to][captured], bonus);
+  }
+  void updateContinuation(int back, Piece prevPiece, Square prevTo, Piece piece, Square to,
+                          int bonus) {
+    if (prevPiece == NoPiece || !continuations) return;
+    applyHistoryBonus(continuations[back][prevPiece][prevTo].entries[piece][to], bonus);
+  }
 
   // `before` is the parent's static evaluation and `after` the node's own,
   // seen from opposite sides, so the mover gained -(before + after).
   void updateGain(const Position& pos, Move m, Value before, Value after);
 
-  std::atomic<int> quietScores[16][64];
+  HistoryEntry quiet[2][64][64];
+  HistoryEntry captures[16][64][8];
   std::atomic<int> gains[16][64];
 
  private:
-  void adjust(Piece p, Square to, int delta) {
-    int v = quietScores[p][to].load(std::memory_order_relaxed) + delta;
-    if (v < HistoryLimit && v > -HistoryLimit) quietScores[p][to].store(v, std::memory_order_relaxed);
-  }
+  using ContinuationTable = PieceToHistory[16][64];
+  struct Release {
+    void operator()(ContinuationTable* p) const { std::free(p); }
+  };
+  std::unique_ptr<ContinuationTable[], Release> continuations;  // [back]
 };
+
+// The piece type a capture or promotion takes (NoPieceType for a quiet
+// promotion), as the capture history indexes it.
+inline PieceType capturedTypeOf(const Position& pos, Move m) {
+  return moveKind(m) == MoveEnPassant ? Pawn : typeOf(pos.pieceOn(moveTo(m)));
+}

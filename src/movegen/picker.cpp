@@ -13,6 +13,14 @@ const SelectorStage QuiescenceCheckStages[] = {StageHashMove, StageQuiescenceCap
                                                StageQuietChecks, StageEnd};
 const SelectorStage QuiescenceStages[] = {StageHashMove, StageQuiescenceCaptures, StageEnd};
 
+// A quiet move's score is the sum of three histories; evasion captures are
+// placed beyond every such sum.
+constexpr int QuietScoreBound = 3 * HistoryMax + 1;
+// The capture history shifts a capture by up to about two and a half pawns
+// among those of its victim: enough to reorder attackers and neighbouring
+// victims, not to put a pawn capture above a queen capture.
+constexpr int CaptureHistoryDivisor = 32;
+
 // Stable insertion sort, highest score first.
 void sortDescending(ScoredMove* first, ScoredMove* last) {
   for (ScoredMove* p = first + 1; p < last; ++p) {
@@ -26,8 +34,9 @@ void sortDescending(ScoredMove* first, ScoredMove* last) {
 }  // namespace
 
 MoveSelector::MoveSelector(const Position& pos, const HistoryTable& historyTable, Move ttMove,
-                           Move mateKiller, const Move killers[2])
-    : position(pos), history(historyTable.quietScores) {
+                           Move mateKiller, const Move killers[2], const PieceToHistory& cont1,
+                           const PieceToHistory& cont2)
+    : position(pos), history(historyTable), continuations{&cont1, &cont2} {
   bool inCheck = pos.inCheck();
   bool mateKillerUsable = mateKiller != NoMove && !inCheck && isLegalMove(pos, mateKiller);
   hashSlots[0].move = ttMove != NoMove ? ttMove : (mateKillerUsable ? mateKiller : NoMove);
@@ -50,7 +59,7 @@ MoveSelector::MoveSelector(const Position& pos, const HistoryTable& historyTable
 
 MoveSelector::MoveSelector(const Position& pos, const HistoryTable& historyTable, Move ttMove,
                            Depth depth)
-    : position(pos), history(historyTable.quietScores) {
+    : position(pos), history(historyTable), continuations{&NoContinuation, &NoContinuation} {
   hashSlots[0].move = ttMove;
   hashSlots[1].move = NoMove;
   killerMoves[0].move = killerMoves[1].move = NoMove;
@@ -191,12 +200,22 @@ ScoredMove MoveSelector::takeBest() {
   return best;
 }
 
+int MoveSelector::quietOrderScore(Move m) const {
+  const Piece piece = position.pieceOn(moveFrom(m));
+  const Square to = moveTo(m);
+  return history.quietScore(position.sideToMove(), m) +
+         historyOf(continuations[0]->entries[piece][to]) +
+         historyOf(continuations[1]->entries[piece][to]);
+}
+
 void MoveSelector::scoreCaptures() {
   for (ScoredMove* p = moves; p < last; ++p) {
     Move m = p->move;
     Piece victim = position.pieceOn(moveTo(m));
-    p->score = (victim == NoPiece ? 0 : PieceValueMg[typeOf(victim)]) -
-               typeOf(position.pieceOn(moveFrom(m)));
+    Piece mover = position.pieceOn(moveFrom(m));
+    p->score = (victim == NoPiece ? 0 : PieceValueMg[typeOf(victim)]) - typeOf(mover) +
+               history.captureScore(mover, moveTo(m), capturedTypeOf(position, m)) /
+                   CaptureHistoryDivisor;
     if (moveKind(m) == MovePromotion)
       p->score += PieceValueMg[promotionType(m)] - PieceValueMg[Pawn];
     else if (moveKind(m) == MoveEnPassant)
@@ -205,10 +224,7 @@ void MoveSelector::scoreCaptures() {
 }
 
 void MoveSelector::scoreQuiets() {
-  for (ScoredMove* p = moves; p < last; ++p) {
-    Piece piece = position.pieceOn(moveFrom(p->move));
-    p->score = history[piece][moveTo(p->move)].load(std::memory_order_relaxed);
-  }
+  for (ScoredMove* p = moves; p < last; ++p) p->score = quietOrderScore(p->move);
 }
 
 void MoveSelector::scoreEvasions() {
@@ -220,11 +236,11 @@ void MoveSelector::scoreEvasions() {
     int targetValue = target == NoPiece ? 0 : ExchangeValue[typeOf(target)];
     Value see = 0;
     if (targetValue < ExchangeValue[typeOf(mover)] && (see = position.see(m)) < 0)
-      p->score = see - HistoryLimit;
+      p->score = see - QuietScoreBound;
     else if (position.isCapture(m))
       p->score = (moveKind(m) == MoveEnPassant ? 0 : PieceValueMg[typeOf(target)]) -
-                 typeOf(mover) + HistoryLimit;
+                 typeOf(mover) + QuietScoreBound;
     else
-      p->score = history[mover][moveTo(m)].load(std::memory_order_relaxed);
+      p->score = quietOrderScore(m);
   }
 }

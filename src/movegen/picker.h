@@ -1,10 +1,9 @@
 // The staged move picker: hash move and mate killer first, then winning
-// captures, killers, quiet moves by history, losing captures; evasions in
+// captures (by victim, attacker and capture history), killers, quiet moves
+// by their main and continuation histories, losing captures; evasions in
 // check; captures (and quiet checks on the first level) in the quiescence
 // search. Every move it returns is legal and none is returned twice.
 #pragma once
-
-#include <atomic>
 
 #include "board/position.h"
 #include "movegen/history.h"
@@ -23,9 +22,12 @@ constexpr SelectorStage StageEnd = 8;
 class MoveSelector {
  public:
   // Main search. The hash move must be NoMove or pseudo-legal (the caller
-  // checks it); the mate killer and killers are checked here.
+  // checks it); the mate killer and killers are checked here. The two
+  // slices are the continuation histories of the moves one and two plies
+  // back.
   MoveSelector(const Position& pos, const HistoryTable& history, Move ttMove, Move mateKiller,
-               const Move killers[2]);
+               const Move killers[2], const PieceToHistory& cont1 = NoContinuation,
+               const PieceToHistory& cont2 = NoContinuation);
   // Quiescence search (and the captures-only picker of ProbCut with a depth
   // below DepthQsChecks).
   MoveSelector(const Position& pos, const HistoryTable& history, Move ttMove, Depth depth);
@@ -42,11 +44,13 @@ class MoveSelector {
   void scoreCaptures();
   void scoreQuiets();
   void scoreEvasions();
+  int quietOrderScore(Move m) const;
   Move hashMove() const { return hashSlots[0].move; }
   Move mateMove() const { return hashSlots[1].move; }
 
   const Position& position;
-  const std::atomic<int> (*history)[64];
+  const HistoryTable& history;
+  const PieceToHistory* continuations[2];
   // hashSlots[0] is the hash move, hashSlots[1] the mate killer; the hash
   // stage serves them in this order.
   ScoredMove hashSlots[2];

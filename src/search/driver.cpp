@@ -203,8 +203,7 @@ Value searchRoot(Searcher& searcher, Position& pos, PlyState* ss, Value alpha, V
 
   MoveSelector picker(pos, th.history, ttMove, ss->mateKiller, ss->killers);
   CheckContext ci(pos);
-  Move quiets[MaxMoves];
-  int quietCount = 0;
+  TriedMoves tried;
   Move childPv[MaxPly + 2];
   MoveLoopFrame frame(th, pos, ss, ci, depth, beta,
                       search.persistentScore.load(std::memory_order_relaxed));
@@ -235,7 +234,7 @@ Value searchRoot(Searcher& searcher, Position& pos, PlyState* ss, Value alpha, V
     if (search.multiPV > 1 && moveCount <= search.multiPV) alpha = -ValueInfinite;
     const MoveOutcome r =
         searchMove<PV>(frame, x, pos.givesCheck(x, ci), isPvMove, moveCount, alpha, bestValue);
-    if (!r.captureOrPromotion) quiets[quietCount++] = x;
+    tried.add(x, r.captureOrPromotion);
     const Value v = r.value;
 
     if (v > bestValue) {
@@ -266,7 +265,7 @@ Value searchRoot(Searcher& searcher, Position& pos, PlyState* ss, Value alpha, V
   if (moveCount == 0) return inCheck ? matedIn(ply) : ValueDraw;
   if (isStopRequested(search) || cutoffAtSplitPoint(th)) return bestValue;
 
-  storeAndLearn(th, pos, ss, key, bestValue, oldAlpha, beta, depth, bestMove, quiets, quietCount - 1);
+  storeAndLearn(th, pos, ss, key, bestValue, oldAlpha, beta, depth, bestMove, tried);
   return bestValue;
 }
 

@@ -137,7 +137,7 @@ template <NodeKind Kind>
     }
   }
 
-  ss->currentMove = x;
+  recordMove(ss, pos, x);
   const Depth newDepth = depth - OnePly + ext;
   const bool castling = moveKind(x) == MoveCastling;
   const bool isKiller = x == ss->killers[0] || x == ss->killers[1];
@@ -157,9 +157,21 @@ template <NodeKind Kind>
       const Value fv = futilityMargin(predictedDepth, moveCount) +
                        th.history.gainOf(pos.pieceOn(from), to) + f.futilityBase;
       if (fv < beta) return {false, captureOrPromotion, fv};
-      if (predictedDepth < SeePruningDepth && pos.seeSign(x) < 0)
-        return {false, captureOrPromotion, -ValueInfinite};
     }
+  }
+
+  // Exchange pruning (NonPV, once a move has a value that is no loss): near
+  // the horizon a quiet move that hangs material, or a capture that loses
+  // more than the plies left could win back, is not searched. Quiet moves
+  // get a margin growing with the square of the depth, captures one linear
+  // in it.
+  if (!PvNode && !f.inCheck && !dangerous && !castling && depth <= SeePruneMaxDepth &&
+      moveKind(x) != MovePromotion && x != ss->mateKiller && std::abs(beta) < ValueMateInMaxPly) {
+    const Value best =
+        f.sharedBestValue ? f.sharedBestValue->load(std::memory_order_relaxed) : bestValue;
+    if (best > ValueMatedInMaxPly &&
+        !pos.seeGe(x, captureOrPromotion ? seeCaptureThreshold(depth) : seeQuietThreshold(depth)))
+      return {false, captureOrPromotion, -ValueInfinite};
   }
 
   PositionState st;

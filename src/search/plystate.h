@@ -12,6 +12,11 @@ struct PlyState {
   Move* pv;  // where a PV node writes its line for the parent; null when unwanted
   int ply;
   Move currentMove;
+  // The piece and destination of the move this ply has made, as the
+  // continuation histories of the plies below read it; NoPiece after a null
+  // move and before the root.
+  Piece movedPiece = NoPiece;
+  Square movedTo = 0;
   Move mateKiller;
   Move excludedMove;  // a move, or a whole piece type (pieceTypeExclusion)
   Move killers[2];

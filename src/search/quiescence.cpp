@@ -107,10 +107,8 @@ Value quiescence(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
       return bestValue;
     }
     if (PvNode && bestValue > alpha) alpha = bestValue;
-    if (!PvNode) {
-      futilityBase = ss->eval + ss->evalMargin + QsDeltaMargin;
-      enoughMaterial = pos.nonPawnMaterial(pos.sideToMove()) > PieceValueMg[Rook];
-    }
+    futilityBase = bestValue + ss->evalMargin + QsDeltaMargin;
+    enoughMaterial = pos.nonPawnMaterial(pos.sideToMove()) > PieceValueMg[Rook];
   }
 
   // Step 7. Captures, promotions, first-level checks or evasions
@@ -124,29 +122,29 @@ Value quiescence(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
     tt.prefetch(pos.keyAfter(x));
     const bool givesCheck = pos.givesCheck(x, ci);
 
-    if (!PvNode) {
-      // The exchange value, once computed, also answers the sign test below.
-      constexpr Value SeeUnknown = ValueNone;
-      Value seeValue = SeeUnknown;
-
-      // Step 8.1. Delta and exchange pruning of captures
-      if (!inCheck && !givesCheck && x != ttMove && enoughMaterial &&
-          moveKind(x) != MovePromotion &&
-          !(typeOf(pos.pieceOn(moveFrom(x))) == Pawn && pos.pawnIsPassed(us, moveTo(x)))) {
-        Value fv = futilityBase + PieceValueEg[typeOf(pos.pieceOn(moveTo(x)))] +
-                   (moveKind(x) == MoveEnPassant ? PieceValueEg[Pawn] : 0);
-        if (fv < beta) {
-          if (fv > bestValue) bestValue = fv;
-          continue;
-        }
-        if (futilityBase < beta && (seeValue = pos.see(x)) <= 0) continue;
+    // Step 8.1. Delta pruning: a capture whose victim cannot lift the stand
+    // pat and its margin above alpha, or that wins nothing when the margin
+    // alone stays at or below alpha, is skipped.
+    if (!inCheck && !givesCheck && x != ttMove && enoughMaterial &&
+        moveKind(x) != MovePromotion &&
+        !(typeOf(pos.pieceOn(moveFrom(x))) == Pawn && pos.pawnIsPassed(us, moveTo(x)))) {
+      const Value fv = futilityBase + PieceValueEg[typeOf(pos.pieceOn(moveTo(x)))] +
+                       (moveKind(x) == MoveEnPassant ? PieceValueEg[Pawn] : 0);
+      if (fv <= alpha) {
+        if (fv > bestValue) bestValue = fv;
+        continue;
       }
+      if (futilityBase <= alpha && !pos.seeGe(x, 1)) continue;
+    }
 
-      // Step 8.2-8.3. Losing captures and hopeless evasions
-      const bool evasionPrunable = inCheck && bestValue > ValueMatedInMaxPly && !pos.isCapture(x) &&
-                                   !(pos.castling() & (shortRight(us) | longRight(us)));
-      if ((!inCheck || evasionPrunable) && x != ttMove && moveKind(x) != MovePromotion &&
-          (seeValue != SeeUnknown ? seeValue < 0 : pos.seeSign(x) < 0))
+    // Step 8.2. Losing captures (the exchange ignores what a promotion gains)
+    if (!inCheck && moveKind(x) != MovePromotion && !pos.seeGe(x, 0)) continue;
+
+    if (!PvNode) {
+      // Step 8.3. Hopeless evasions
+      if (inCheck && bestValue > ValueMatedInMaxPly && !pos.isCapture(x) &&
+          !(pos.castling() & (shortRight(us) | longRight(us))) && x != ttMove &&
+          pos.seeSign(x) < 0)
         continue;
 
       // Step 8.4. Quiet checks that threaten nothing

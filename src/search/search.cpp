@@ -33,17 +33,40 @@ const PositionState* stateBack(const Position& pos, int n) {
   return s;
 }
 
-// Shifts a quiet cutoff move into the killers, rewards it and penalises the
-// first penalizedCount quiet moves searched before it.
-void learnFromCutoff(HistoryTable& history, const Position& pos, PlyState* ss, Move bestMove,
-                     Depth depth, const Move* quiets, int penalizedCount) {
-  if (bestMove != ss->killers[0]) {
-    ss->killers[1] = ss->killers[0];
-    ss->killers[0] = bestMove;
+// The main and both continuation histories of a quiet move move by bonus.
+void updateQuietHistories(ThreadSlot& th, const Position& pos, const PlyState* ss, Move m,
+                          int bonus) {
+  const Piece piece = pos.pieceOn(moveFrom(m));
+  const Square to = moveTo(m);
+  th.history.updateQuiet(pos.sideToMove(), m, bonus);
+  for (int back = 0; back < 2; ++back) {
+    const PlyState* s = ss - 1 - back;
+    th.history.updateContinuation(back, s->movedPiece, s->movedTo, piece, to, bonus);
   }
-  history.reward(pos.pieceOn(moveFrom(bestMove)), moveTo(bestMove), depth);
-  for (int i = 0; i < penalizedCount; ++i)
-    history.penalize(pos.pieceOn(moveFrom(quiets[i])), moveTo(quiets[i]), depth);
+}
+
+void updateCaptureHistory(ThreadSlot& th, const Position& pos, Move m, int bonus) {
+  th.history.updateCapture(pos.pieceOn(moveFrom(m)), moveTo(m), capturedTypeOf(pos, m), bonus);
+}
+
+// A cutoff move earns history and the other tried moves of its kind lose
+// as much; the tried captures lose it after a quiet cutoff too, as they
+// were ordered before it and failed. A quiet cutoff move becomes a killer.
+void learnFromCutoff(ThreadSlot& th, const Position& pos, PlyState* ss, Move bestMove,
+                     Depth depth, const TriedMoves& tried) {
+  const int bonus = historyBonus(depth);
+  if (isQuiet(pos, bestMove)) {
+    if (bestMove != ss->killers[0]) {
+      ss->killers[1] = ss->killers[0];
+      ss->killers[0] = bestMove;
+    }
+    updateQuietHistories(th, pos, ss, bestMove, bonus);
+    for (int i = 0; i < tried.quietCount; ++i)
+      if (tried.quiets[i] != bestMove) updateQuietHistories(th, pos, ss, tried.quiets[i], -bonus);
+  } else
+    updateCaptureHistory(th, pos, bestMove, bonus);
+  for (int i = 0; i < tried.captureCount; ++i)
+    if (tried.captures[i] != bestMove) updateCaptureHistory(th, pos, tried.captures[i], -bonus);
 }
 
 }  // namespace
@@ -94,8 +117,8 @@ void evaluateNode(ThreadSlot& th, const Position& pos, PlyState* ss, Key key, bo
 }
 
 void storeAndLearn(ThreadSlot& th, const Position& pos, PlyState* ss, Key key, Value bestValue,
-                   Value oldAlpha, Value beta, Depth depth, Move bestMove, const Move* quiets,
-                   int penalizedCount) {
+                   Value oldAlpha, Value beta, Depth depth, Move bestMove,
+                   const TriedMoves& tried) {
   const Bound bound = bestValue <= oldAlpha ? BOUND_UPPER
                       : bestValue >= beta   ? BOUND_LOWER
                                             : BOUND_EXACT;
@@ -103,8 +126,8 @@ void storeAndLearn(ThreadSlot& th, const Position& pos, PlyState* ss, Key key, V
                         ss->threatFlag ? DepthNone : depth,
            bestMove, ss->eval, ss->evalMargin);
   if (bestValue >= ValueMateInMaxPly) ss->mateKiller = bestMove;
-  if (bestValue >= beta && isQuiet(pos, bestMove))
-    learnFromCutoff(th.history, pos, ss, bestMove, depth, quiets, penalizedCount);
+  if (bestValue >= beta && isRealMove(bestMove))
+    learnFromCutoff(th, pos, ss, bestMove, depth, tried);
 }
 
 template <NodeKind Kind>
@@ -211,7 +234,7 @@ std::optional<Value> probCut(ThreadSlot& th, Position& pos, PlyState* ss, Value 
   Move x;
   while ((x = captures.selectNext()) != NoMove) {
     tt.prefetch(pos.keyAfter(x));
-    ss->currentMove = x;
+    recordMove(ss, pos, x);
     PositionState cst;
     makeMove(th, pos, x, cst, ci, pos.givesCheck(x, ci));
     Value v = -searchOrQuiesce<NonPV>(th, pos, ss + 1, -pbeta, -pbeta + 1,
@@ -253,7 +276,7 @@ std::optional<Value> nullMoveProbe(ThreadSlot& th, Position& pos, PlyState* ss, 
   if (std::abs(beta) >= ValueMateInMaxPly || !pos.nonPawnMaterial(pos.sideToMove()))
     return std::nullopt;
 
-  ss->currentMove = NullMove;
+  recordMove(ss, pos, NullMove);
   const Depth R = nullMoveReduction(depth, refined - PieceValueMg[Pawn] > beta);
   PositionState st;
   makeNullMove(th, pos, st);
@@ -349,7 +372,8 @@ std::optional<Value> loneHoldingMoveTest(ThreadSlot& th, Position& pos, PlyState
   const Move p1 = (ss - 1)->currentMove, p2 = (ss - 2)->currentMove;
   Depth rd = loneHoldingDepth(depth);
   if (isPawnMove(pos, holding) && pos.seeSign(holding) < 0) rd = depth - OnePly;
-  MoveSelector picker(pos, th.history, NoMove, ss->mateKiller, ss->killers);
+  MoveSelector picker(pos, th.history, NoMove, ss->mateKiller, ss->killers,
+                      continuationAt(th, ss, 0), continuationAt(th, ss, 1));
   CheckContext ci(pos);
   // Our king's square of four plies ago, when that position is the root or
   // below it.
@@ -361,7 +385,7 @@ std::optional<Value> loneHoldingMoveTest(ThreadSlot& th, Position& pos, PlyState
 
     tt.prefetch(pos.keyAfter(x));
     const bool losing = pos.seeSign(x) < 0;
-    ss->currentMove = x;
+    recordMove(ss, pos, x);
     PositionState st;
     makeMove(th, pos, x, st, ci, check);
     if (losing && -quiescence<PV>(th, pos, ss + 1, 0, 1, DepthZero) < 0) {
@@ -518,16 +542,17 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
       return *v;
 
   // Step 16. Move-loop preparation
-  MoveSelector picker(pos, th.history, ttMove, ss->mateKiller, ss->killers);
+  MoveSelector picker(pos, th.history, ttMove, ss->mateKiller, ss->killers,
+                      continuationAt(th, ss, 0), continuationAt(th, ss, 1));
   CheckContext ci(pos);
   const bool singularNode = depth >= (PvNode ? SingularDepthPv : SingularDepthNonPv) && found &&
                             e.move != NoMove && !excludedMove && (e.bound & BOUND_LOWER) &&
                             (e.depth >= depth - SingularEntryLag || ss->threatFlag);
-  Move quiets[MaxMoves];
-  int quietCount = 0;
+  TriedMoves tried;
   Move childPv[PvNode ? MaxPly + 2 : 1];
-  bool splitDone = false;
   MoveLoopFrame frame(th, pos, ss, ci, depth, beta, persistent);
+  if (!inCheck && std::abs(refined) < ValueKnownWin)
+    frame.futilityBase = refined + ss->evalMargin;  // the entry's bound may say more than eval
   frame.threatMove = threatMove;
   frame.singular = singularNode ? &e : nullptr;
   frame.childPv = PvNode ? childPv : nullptr;
@@ -562,7 +587,7 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
       if (r.value > bestValue) bestValue = r.value;
       continue;
     }
-    if (!r.captureOrPromotion) quiets[quietCount++] = x;
+    tried.add(x, r.captureOrPromotion);
     const Value v = r.value;
 
     // Step 17.14. Results
@@ -582,11 +607,9 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
 
     // Step 17.15. Split offer
     if (depth >= minimumSplitDepth(th.searcher->pool) && bestValue < beta && !excludedMove &&
-        availableThreadExists(th.searcher->pool, th.id) && !isStopRequested(search) && !cutoffAtSplitPoint(th)) {
-      if (split(th, pos, ss, alpha, beta, bestValue, bestMove, depth, PvNode ? NoMove : threatMove,
-                moveCount, picker, PvNode))
-        splitDone = true;
-    }
+        availableThreadExists(th.searcher->pool, th.id) && !isStopRequested(search) && !cutoffAtSplitPoint(th))
+      split(th, pos, ss, alpha, beta, bestValue, bestMove, depth, PvNode ? NoMove : threatMove,
+            moveCount, picker, PvNode);
   }
 
   // Step 18-19. Best move; no move searched
@@ -596,10 +619,9 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
   // Step 20. An interrupted search stores nothing
   if (isStopRequested(search) || cutoffAtSplitPoint(th)) return bestValue;
 
-  // Step 21. Store and learn. The cutoff move is the last listed quiet
-  // move unless the moves after the split were searched by the split point.
-  storeAndLearn(th, pos, ss, key, bestValue, oldAlpha, beta, depth, bestMove, quiets,
-                splitDone ? quietCount : quietCount - 1);
+  // Step 21. Store and learn. After a split only the moves searched here
+  // before it are listed.
+  storeAndLearn(th, pos, ss, key, bestValue, oldAlpha, beta, depth, bestMove, tried);
 
   // Step 22
   return bestValue;

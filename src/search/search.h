@@ -105,12 +105,44 @@ Value staticEvaluation(ThreadSlot& th, const Position& pos, Value& margin);
 // check. Then the gain of the move that led here is learnt.
 void evaluateNode(ThreadSlot& th, const Position& pos, PlyState* ss, Key key, bool inCheck,
                   const TranspositionEntry* e);
+// The moves a node searched, quiet ones and captures or promotions apart,
+// for the histories to learn from.
+struct TriedMoves {
+  Move quiets[MaxMoves];
+  Move captures[MaxMoves];
+  int quietCount = 0;
+  int captureCount = 0;
+
+  void add(Move m, bool captureOrPromotion) {
+    if (captureOrPromotion)
+      captures[captureCount++] = m;
+    else
+      quiets[quietCount++] = m;
+  }
+};
+
 // Step 21: the node's result goes into the table (without depth when the
-// node found a threat), a mate value makes bestMove the mate killer, and a
-// quiet cutoff move becomes a killer and earns history, which the first
-// penalizedCount moves of quiets, searched before it, lose.
+// node found a threat) and a mate value makes bestMove the mate killer. A
+// cutoff move earns history: a quiet one becomes a killer and gains main
+// and continuation history, which the other tried quiet moves lose; a
+// capture gains capture history. The other tried captures lose capture
+// history at every cutoff.
 void storeAndLearn(ThreadSlot& th, const Position& pos, PlyState* ss, Key key, Value bestValue,
-                   Value oldAlpha, Value beta, Depth depth, Move bestMove, const Move* quiets, int penalizedCount);
+                   Value oldAlpha, Value beta, Depth depth, Move bestMove, const TriedMoves& tried);
+
+// The move this ply is about to make (NullMove for a null move), recorded
+// for the plies below: their continuation histories look back at it.
+inline void recordMove(PlyState* ss, const Position& pos, Move m) {
+  ss->currentMove = m;
+  ss->movedPiece = isRealMove(m) ? pos.pieceOn(moveFrom(m)) : NoPiece;
+  ss->movedTo = moveTo(m);
+}
+
+// The continuation slice of the move `back` + 1 plies before the node at ss.
+inline const PieceToHistory& continuationAt(const ThreadSlot& th, const PlyState* ss, int back) {
+  const PlyState* s = ss - 1 - back;
+  return th.history.continuation(back, s->movedPiece, s->movedTo);
+}
 
 // dest = first, then the child's line (none when null), then NoMove.
 void copyLine(Move* dest, Move first, const Move* childLine);

@@ -85,6 +85,10 @@ void startActiveThreads(ThreadPool& pool) {
   }
   for (int i = first; i < active; ++i)
     while (pool.threads[i].state.load(std::memory_order_acquire) == Starting) spinPause();
+  // After the threads: a thread that cannot be created is the failure to
+  // report when both would fail. A started thread reads its tables only
+  // once a search gives it work.
+  for (int i = 0; i < active; ++i) pool.threads[i].history.allocate();
 }
 
 void wakeThread(ThreadPool& pool, int i) {

@@ -79,8 +79,8 @@ struct alignas(64) ThreadSlot {
 
   // What this thread keeps while it searches: its evaluation state (caches
   // and weights, and the learned evaluation's accumulators, which follow
-  // every move it makes while the search uses the net) and the history of
-  // its quiet moves.
+  // every move it makes while the search uses the net) and its move-ordering
+  // histories.
   EvalTables evalTables;
   nnue::Evaluator net;
   bool useNet = false;  // "Use NNUE" of the current search

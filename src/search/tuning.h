@@ -146,9 +146,20 @@ constexpr Depth KingWalkExtension = OnePly / 2;
 // most two minor pieces' worth, a knight or more behind.
 constexpr Value LostEndingDefence = 1672;
 
-// Quiet moves whose reduced depth would be this small are pruned when they
-// lose material; late-move reduction starts at LmrMinDepth.
-constexpr Depth SeePruningDepth = 2 * OnePly;
+// Exchange pruning up to SeePruneMaxDepth: a quiet move is pruned when its
+// exchange loses more than SeeQuietMargin times the depth in plies squared,
+// a capture when it loses more than SeeCaptureMargin times the depth. The
+// quadratic margin lets a quiet sacrifice live a few plies from the leaves
+// but prunes hanging pieces near them; a losing capture is a rarer resource.
+constexpr Depth SeePruneMaxDepth = 8 * OnePly;
+constexpr Value SeeQuietMargin = 33;
+constexpr Value SeeCaptureMargin = 198;
+constexpr Value seeQuietThreshold(Depth depth) {
+  return -SeeQuietMargin * depth * depth / (OnePly * OnePly);
+}
+constexpr Value seeCaptureThreshold(Depth depth) { return -SeeCaptureMargin * depth / OnePly; }
+
+// Late-move reduction starts at LmrMinDepth.
 constexpr Depth LmrMinDepth = 3 * OnePly;
 
 // Futility pruning of quiet moves stops at FutilityMaxDepth and move-count
@@ -171,6 +182,16 @@ constexpr int FutilityBase = 45;
 constexpr int FutilityPerMove = 8;
 constexpr double MoveCountBase = 3.001;
 constexpr double MoveCountPerDepthSquared = 0.25;
+
+// The histories' bonus for a move that cut off (and malus, negated, for the
+// moves of its kind tried before it): growing with the square of the depth,
+// as the subtree it settled does, up to a cap that keeps one deep cutoff
+// from outweighing many shallow ones (the entries saturate at HistoryMax).
+constexpr int HistoryBonusCap = 1600;
+constexpr int historyBonus(Depth depth) {
+  const int b = 8 * depth * depth + 32 * depth;
+  return b < HistoryBonusCap ? b : HistoryBonusCap;
+}
 
 // --- The quiescence search ---
 

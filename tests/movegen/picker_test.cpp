@@ -1,11 +1,12 @@
 // The staged move picker serves every legal move once, in stage order, and
-// the history table keeps its entries inside the limit.
+// orders by the histories; the histories move by their bounded rule.
 #include "movegen/picker.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -175,7 +176,7 @@ TEST_F(PickerTest, QuietPartitionIsNotStable) {
   const int scores[4] = {0, 5, 0, 3};
   for (ScoredMove* p = quiets; p < last; ++p) {
     int i = static_cast<int>(p - quiets);
-    history.quietScores[pos.pieceOn(moveFrom(p->move))][moveTo(p->move)] = i < 4 ? scores[i] : -7;
+    history.quiet[White][moveFrom(p->move)][moveTo(p->move)] = int16_t(i < 4 ? scores[i] : -7);
   }
   Move killers[2] = {NoMove, NoMove};
   MoveSelector picker(pos, history, NoMove, NoMove, killers);
@@ -187,20 +188,104 @@ TEST_F(PickerTest, QuietPartitionIsNotStable) {
   EXPECT_EQ(served[3], quiets[0].move);
 }
 
-TEST_F(PickerTest, HistoryUpdatesStayBelowTheLimit) {
-  history.reward(WhiteKnight, F3, 16);
-  EXPECT_EQ(history.scoreOf(WhiteKnight, F3), 256);
-  history.quietScores[WhiteKnight][F3] = 1900;
-  history.reward(WhiteKnight, F3, 16);
-  EXPECT_EQ(history.scoreOf(WhiteKnight, F3), 1900);
-  history.quietScores[BlackBishop][C5] = -1990;
-  history.reward(BlackBishop, C5, 16);
-  EXPECT_EQ(history.scoreOf(BlackBishop, C5), -1734);
-  history.quietScores[BlackBishop][C5] = -1990;
-  history.penalize(BlackBishop, C5, 4);
-  EXPECT_EQ(history.scoreOf(BlackBishop, C5), -1990);
+TEST_F(PickerTest, HistoryBonusSaturatesSmoothly) {
+  struct Case {
+    int start, bonus, expected;
+  } const cases[] = {
+      {0, 256, 256},
+      {0, -1600, -1600},
+      {8192, 1600, 8992},    // half way up: half the bonus
+      {-8192, 1600, -5792},  // far below: more than the bonus
+      {HistoryMax, 1600, HistoryMax},
+      {-HistoryMax, -1600, -HistoryMax},
+      {HistoryMax, -1600, HistoryMax - 3200},
+  };
+  for (const Case& c : cases) {
+    HistoryEntry e{int16_t(c.start)};
+    applyHistoryBonus(e, c.bonus);
+    EXPECT_EQ(historyOf(e), c.expected) << c.start << " " << c.bonus;
+  }
+  HistoryEntry e{0};
+  for (int i = 0; i < 1000; ++i) {
+    applyHistoryBonus(e, 1600);
+    ASSERT_LE(historyOf(e), HistoryMax);
+  }
+  EXPECT_GT(historyOf(e), HistoryMax - 16);
+}
+
+TEST_F(PickerTest, ResetClearsEveryTableAndNoPieceHasNoContinuation) {
+  EXPECT_EQ(&history.continuation(0, WhiteKnight, F3), &NoContinuation);  // not allocated yet
+  history.allocate();
+  history.updateQuiet(Black, makeMove(G8, F6), 500);
+  history.updateCapture(WhiteKnight, D5, Pawn, 500);
+  for (int back = 0; back < 2; ++back) {
+    history.updateContinuation(back, WhiteKnight, F3, BlackKnight, F6, 500);
+    history.updateContinuation(back, NoPiece, F3, BlackKnight, F6, 500);  // dropped
+    EXPECT_EQ(historyOf(history.continuation(back, WhiteKnight, F3).entries[BlackKnight][F6]), 500);
+    EXPECT_EQ(&history.continuation(back, NoPiece, F3), &NoContinuation);
+  }
+  EXPECT_EQ(historyOf(NoContinuation.entries[BlackKnight][F6]), 0);
+  EXPECT_EQ(history.quietScore(Black, makeMove(G8, F6)), 500);
+  EXPECT_EQ(history.captureScore(WhiteKnight, D5, Pawn), 500);
   history.reset();
-  EXPECT_EQ(history.scoreOf(BlackBishop, C5), 0);
+  EXPECT_EQ(history.quietScore(Black, makeMove(G8, F6)), 0);
+  EXPECT_EQ(history.captureScore(WhiteKnight, D5, Pawn), 0);
+  for (int back = 0; back < 2; ++back)
+    EXPECT_EQ(historyOf(history.continuation(back, WhiteKnight, F3).entries[BlackKnight][F6]), 0);
+}
+
+TEST_F(PickerTest, QuietsOrderByTheSumOfMainAndContinuationHistories) {
+  Position pos;
+  ASSERT_TRUE(pos.setFromFen(Positions[0], false));
+  const Move byMain = makeMove(G1, F3), byContinuation = makeMove(B1, C3);
+  history.updateQuiet(White, byMain, 100);
+  auto cont1 = std::make_unique<PieceToHistory>();
+  auto cont2 = std::make_unique<PieceToHistory>();
+  applyHistoryBonus(cont1->entries[WhiteKnight][C3], 80);
+  applyHistoryBonus(cont2->entries[WhiteKnight][C3], 80);
+  Move killers[2] = {NoMove, NoMove};
+
+  MoveSelector mainOnly(pos, history, NoMove, NoMove, killers);
+  std::vector<Move> served = drain(mainOnly);
+  ASSERT_EQ(served.size(), 20u);
+  EXPECT_EQ(served[0], byMain);
+
+  MoveSelector both(pos, history, NoMove, NoMove, killers, *cont1, *cont2);
+  served = drain(both);
+  ASSERT_EQ(served.size(), 20u);
+  EXPECT_EQ(served[0], byContinuation);
+  EXPECT_EQ(served[1], byMain);
+
+  MoveSelector oneBack(pos, history, NoMove, NoMove, killers, *cont1);
+  served = drain(oneBack);
+  EXPECT_EQ(served[0], byMain);  // 100 against 80
+  EXPECT_EQ(served[1], byContinuation);
+}
+
+TEST_F(PickerTest, CaptureHistoryReordersCapturesOfOneVictim) {
+  // c4xd5 and Nb4xd5 both win a pawn; the pawn takes first until the
+  // knight's capture has a history. A queen capture stays ahead of both.
+  Position pos;
+  ASSERT_TRUE(pos.setFromFen("4k3/6q1/8/3p4/1NP5/8/8/4K1R1 w - - 0 1", false));
+  const Move byPawn = makeMove(C4, D5), byKnight = makeMove(B4, D5), ofQueen = makeMove(G1, G7);
+  Move killers[2] = {NoMove, NoMove};
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int depthKind = 0; depthKind < 2; ++depthKind) {
+      std::vector<Move> served;
+      if (depthKind == 0) {
+        MoveSelector picker(pos, history, NoMove, NoMove, killers);
+        served = drain(picker);
+      } else {
+        MoveSelector picker(pos, history, NoMove, DepthQsNoChecks);
+        served = drain(picker);
+      }
+      ASSERT_GE(served.size(), 3u);
+      EXPECT_EQ(served[0], ofQueen);
+      EXPECT_EQ(served[1], pass == 0 ? byPawn : byKnight) << pass << depthKind;
+      EXPECT_EQ(served[2], pass == 0 ? byKnight : byPawn) << pass << depthKind;
+    }
+    for (int i = 0; i < 40; ++i) history.updateCapture(WhiteKnight, D5, Pawn, 1600);
+  }
 }
 
 TEST_F(PickerTest, GainRecordsTheMoversGainOrDecays) {
