@@ -12,8 +12,8 @@ namespace {
 // against Toga II 3.0, taken as 2800, every other step against its
 // neighbour, the gaps chained from there (the README has the figures).
 // Below step 5 the scale is outside the options' range.
-constexpr int StepElo[TopStrengthStep + 1] = {-124, 40,   281,  633,  968,  1326, 1689,
-                                              1948, 2162, 2339, 2534, 2720, 2961};
+constexpr int StepElo[TopStrengthStep + 1] = {-65,  214,  470,  730,  1001, 1336, 1585,
+                                              1864, 2074, 2322, 2560, 2806, 3036};
 static_assert(StepElo[TopStrengthStep] == MaxStrengthElo);
 static_assert(StepElo[0] <= MinStrengthElo);
 

@@ -18,7 +18,7 @@ struct RootMoveInfo;
 // The UCI_Elo range: the customary least, and the Elo of the strongest
 // step the games measured.
 constexpr int MinStrengthElo = 1320;
-constexpr int MaxStrengthElo = 2961;
+constexpr int MaxStrengthElo = 3036;
 
 struct StrengthPlan {
   bool weakened = false;  // false: full strength, nothing below applies

@@ -16,7 +16,7 @@ TEST(StrengthScale, EloAndSkillMapMonotonicallyOntoTheStep) {
     int elo;
     double step;
   } cases[] = {{MaxStrengthElo, TopStrengthStep}, {MaxStrengthElo + 500, TopStrengthStep},
-               {2720, 11}, {1948, 7}, {-5000, 0}};
+               {2806, 11}, {1864, 7}, {-5000, 0}};
   for (const Case& c : cases) EXPECT_EQ(strengthStepForElo(c.elo), c.step) << c.elo;
   EXPECT_GT(strengthStepForElo(MinStrengthElo), 0);
 
