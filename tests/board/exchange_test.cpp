@@ -4,13 +4,20 @@
 #include "board/position.h"
 #include "test_tables.h"
 
+namespace {
+
+// A move and the exchange it starts, from the mover's side.
+struct SeeCase {
+  const char* fen;
+  Move move;
+  Value see;
+};
+
+}  // namespace
+
 TEST(Exchange, SeeAndSeeSign) {
   initBoardTables();
-  struct Case {
-    const char* fen;
-    Move move;
-    Value see;
-  } cases[] = {
+  const SeeCase cases[] = {
       {"4k3/8/2p5/3n4/4P3/8/8/4K3 w - - 0 1", makeMove(E4, D5), 817 - 198},
       {"4k3/8/2p5/3p4/8/8/3Q4/4K3 w - - 0 1", makeMove(D2, D5), 198 - 2521},
       // The rook behind the capturing rook joins the exchange.
@@ -21,7 +28,7 @@ TEST(Exchange, SeeAndSeeSign) {
       {"8/8/8/3pk3/8/8/3R4/3RK3 w - - 0 1", makeMove(D2, D5), 198},
       {"8/8/4k3/3p4/2P5/8/3R4/4K3 w - - 0 1", makeMove(C4, D5), 198},
   };
-  for (const Case& c : cases) {
+  for (const SeeCase& c : cases) {
     Position pos;
     ASSERT_TRUE(pos.setFromFen(c.fen, false)) << c.fen;
     EXPECT_EQ(pos.see(c.move), c.see) << c.fen;
@@ -36,11 +43,7 @@ TEST(Exchange, SeeAndSeeSign) {
 // value, including the moves its shortcuts settle (en passant, castling).
 TEST(Exchange, SeeGeThresholds) {
   initBoardTables();
-  struct Case {
-    const char* fen;
-    Move move;
-    Value see;
-  } cases[] = {
+  const SeeCase cases[] = {
       {"4k3/8/2p5/3n4/4P3/8/8/4K3 w - - 0 1", makeMove(E4, D5), 817 - 198},
       {"4k3/8/2p5/3p4/8/8/3Q4/4K3 w - - 0 1", makeMove(D2, D5), 198 - 2521},
       {"3rk3/3r4/8/3p4/8/8/3R4/3RK3 w - - 0 1", makeMove(D2, D5), 198 - 1270},
@@ -52,7 +55,7 @@ TEST(Exchange, SeeGeThresholds) {
       {"3rk3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", makeEnPassant(E5, D6), 0},
       {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", makeCastling(E1, H1), 0},
   };
-  for (const Case& c : cases) {
+  for (const SeeCase& c : cases) {
     Position pos;
     ASSERT_TRUE(pos.setFromFen(c.fen, false)) << c.fen;
     if (moveKind(c.move) != MoveCastling) EXPECT_EQ(pos.see(c.move), c.see) << c.fen;
