@@ -58,7 +58,9 @@ TEST(Exchange, SeeGeThresholds) {
   for (const SeeCase& c : cases) {
     Position pos;
     ASSERT_TRUE(pos.setFromFen(c.fen, false)) << c.fen;
-    if (moveKind(c.move) != MoveCastling) EXPECT_EQ(pos.see(c.move), c.see) << c.fen;
+    if (moveKind(c.move) != MoveCastling) {
+      EXPECT_EQ(pos.see(c.move), c.see) << c.fen;
+    }
     for (Value t : {c.see - 199, c.see - 1, c.see, c.see + 1, c.see + 199, Value(0)})
       EXPECT_EQ(pos.seeGe(c.move, t), c.see >= t) << c.fen << " threshold " << t;
   }
