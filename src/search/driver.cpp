@@ -426,6 +426,7 @@ Move iterativeDeepening(Searcher& searcher, Position& pos, const SearchMoves& se
   PlyState stack[SearchStackSize] = {};
   PlyState* ss = stack + RootStackIndex;
   (ss - 1)->eval = ValueNone;
+  (ss - 2)->eval = ValueNone;
   struct RootPositionScope {
     RootPositionScope(SearchState& s, const Position& p) : search(s) { search.rootPosition = &p; }
     ~RootPositionScope() { search.rootPosition = nullptr; }

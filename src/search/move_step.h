@@ -28,6 +28,8 @@ struct MoveLoopFrame {
         depth(depth),
         beta(beta),
         inCheck(pos.inCheck()),
+        improving(ss->eval == ValueNone || (ss - 2)->eval == ValueNone ||
+                  ss->eval > (ss - 2)->eval),
         futilityBase(ss->eval + ss->evalMargin),
         persistent(persistent) {}
 
@@ -38,6 +40,9 @@ struct MoveLoopFrame {
   Depth depth;
   Value beta;
   bool inCheck;
+  // The static value is above the one two plies before, or either is
+  // missing (in check): no reason to reduce more.
+  bool improving;
   Value futilityBase;        // the static evaluation and its margin
   Value persistent;          // the search's persistentScore as the node saw it
   Move threatMove = NoMove;  // the answer found to a null move
@@ -184,7 +189,10 @@ template <NodeKind Kind>
   bool fullSearch = !pvMove;
   if (depth >= LmrMinDepth && !pvMove && !captureOrPromotion && !dangerous && !castling &&
       !isKiller) {
-    const Depth R = reductionFor(Kind, depth, moveCount);
+    const int history = th.history.quietScore(us, x) +
+                        historyOf(continuationAt(th, ss, 0).entries[ss->movedPiece][to]) +
+                        historyOf(continuationAt(th, ss, 1).entries[ss->movedPiece][to]);
+    const Depth R = lateMoveReduction(reductionFor(Kind, depth, moveCount), history, f.improving);
     const Value a = currentAlpha();
     ss->reduction = R;
     v = -searchNode<NonPV>(th, pos, ss + 1, -(a + 1), -a,

@@ -20,6 +20,17 @@ void initSearchTables();
 inline Depth reductionFor(NodeKind kind, Depth depth, int moveNumber) {
   return ReductionTable[kind][depth / 2 < 63 ? depth / 2 : 63][moveNumber < 63 ? moveNumber : 63];
 }
+// The table's reduction of a late quiet move, changed by its combined
+// history and by whether the node improves on two plies before; a move the
+// table leaves at full depth stays there.
+inline Depth lateMoveReduction(Depth tableReduction, int history, bool improving) {
+  if (tableReduction == 0) return 0;
+  Depth change = Depth(history * OnePly / LmrHistoryPerPly);
+  if (change > LmrHistoryMaxChange) change = LmrHistoryMaxChange;
+  if (change < -LmrHistoryMaxChange) change = -LmrHistoryMaxChange;
+  const Depth r = tableReduction - change + (improving ? 0 : LmrNotImproving);
+  return r > 0 ? r : 0;
+}
 inline Value futilityMargin(Depth depth, int moveNumber) {
   if (depth >= FutilityMaxDepth) return 2 * ValueInfinite;
   return FutilityMarginTable[depth > 1 ? depth : 1][moveNumber < 63 ? moveNumber : 63];

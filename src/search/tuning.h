@@ -159,8 +159,16 @@ constexpr Value seeQuietThreshold(Depth depth) {
 }
 constexpr Value seeCaptureThreshold(Depth depth) { return -SeeCaptureMargin * depth / OnePly; }
 
-// Late-move reduction starts at LmrMinDepth.
+// Late-move reduction starts at LmrMinDepth. A move the table reduces is
+// reduced a ply less for every LmrHistoryPerPly of its combined history
+// (main and both continuations) and a ply more for as much below zero, by
+// LmrHistoryMaxChange at most either way, and by LmrNotImproving more where
+// the static value is no better than two plies before: such a node's late
+// moves rarely turn it round.
 constexpr Depth LmrMinDepth = 3 * OnePly;
+constexpr int LmrHistoryPerPly = 8192;
+constexpr Depth LmrHistoryMaxChange = 2 * OnePly;
+constexpr Depth LmrNotImproving = OnePly;
 
 // Futility pruning of quiet moves stops at FutilityMaxDepth and move-count
 // pruning at MoveCountMaxDepth: deeper, a wrong prune costs too much.

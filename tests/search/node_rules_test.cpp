@@ -33,6 +33,29 @@ TEST_F(NodeRulesTest, ReductionSamples) {
   EXPECT_EQ(reductionFor(NonPV, 500, 500), 15);
 }
 
+TEST_F(NodeRulesTest, LateMoveReductionFollowsHistoryAndImproving) {
+  struct Case {
+    Depth table;
+    int history;
+    bool improving;
+    Depth expected;
+  } cases[] = {{4, 0, true, 4},
+               {4, 0, false, 4 + OnePly},
+               {4, 8192, true, 4 - OnePly},  // a ply less per 8192
+               {4, -8192, true, 4 + OnePly},
+               {4, 4095, true, 4},           // less than half a ply: no change
+               {4, 3 * 16384, true, 0},      // capped at two plies, and never below zero
+               {2, 3 * 16384, false, 0},
+               {10, 3 * 16384, true, 10 - LmrHistoryMaxChange},
+               {10, -3 * 16384, false, 10 + LmrHistoryMaxChange + OnePly},
+               // The table's full-depth moves stay at full depth.
+               {0, -3 * 16384, false, 0},
+               {0, 3 * 16384, true, 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(lateMoveReduction(c.table, c.history, c.improving), c.expected)
+        << c.table << " " << c.history << " " << c.improving;
+}
+
 TEST_F(NodeRulesTest, FutilityMarginsAndMoveCounts) {
   const int column0[15] = {45, 269, 381, 493, 493, 605, 605, 717, 717, 717, 717, 829, 829, 829, 829};
   for (int d = 1; d < 16; ++d) EXPECT_EQ(FutilityMarginTable[d][0], column0[d - 1]) << d;
