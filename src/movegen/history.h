@@ -95,6 +95,15 @@ class HistoryTable {
   std::unique_ptr<ContinuationTable[], Release> continuations;  // [back]
 };
 
+// A quiet move's main history and its two continuation histories together,
+// as move ordering and the reductions weigh it; `piece` is the mover.
+inline int combinedQuietScore(const HistoryTable& h, const PieceToHistory& previous,
+                              const PieceToHistory& beforeThat, Color c, Move m, Piece piece) {
+  const Square to = moveTo(m);
+  return h.quietScore(c, m) + historyOf(previous.entries[piece][to]) +
+         historyOf(beforeThat.entries[piece][to]);
+}
+
 // The piece type a capture or promotion takes (NoPieceType for a quiet
 // promotion), as the capture history indexes it.
 inline PieceType capturedTypeOf(const Position& pos, Move m) {

@@ -201,11 +201,8 @@ ScoredMove MoveSelector::takeBest() {
 }
 
 int MoveSelector::quietOrderScore(Move m) const {
-  const Piece piece = position.pieceOn(moveFrom(m));
-  const Square to = moveTo(m);
-  return history.quietScore(position.sideToMove(), m) +
-         historyOf(continuations[0]->entries[piece][to]) +
-         historyOf(continuations[1]->entries[piece][to]);
+  return combinedQuietScore(history, *continuations[0], *continuations[1], position.sideToMove(), m,
+                            position.pieceOn(moveFrom(m)));
 }
 
 void MoveSelector::scoreCaptures() {

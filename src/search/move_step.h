@@ -189,9 +189,8 @@ template <NodeKind Kind>
   bool fullSearch = !pvMove;
   if (depth >= LmrMinDepth && !pvMove && !captureOrPromotion && !dangerous && !castling &&
       !isKiller) {
-    const int history = th.history.quietScore(us, x) +
-                        historyOf(continuationAt(th, ss, 0).entries[ss->movedPiece][to]) +
-                        historyOf(continuationAt(th, ss, 1).entries[ss->movedPiece][to]);
+    const int history = combinedQuietScore(th.history, continuationAt(th, ss, 0),
+                                           continuationAt(th, ss, 1), us, x, ss->movedPiece);
     const Depth R = lateMoveReduction(reductionFor(Kind, depth, moveCount), history, f.improving);
     const Value a = currentAlpha();
     ss->reduction = R;
