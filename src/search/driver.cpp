@@ -433,9 +433,13 @@ Move iterativeDeepening(Searcher& searcher, Position& pos, const SearchMoves& se
     SearchState& search;
   } rootScope(search, pos);
   searcher.tt.newSearch();
-  // Every thread starts with an empty history; with one thread that is the
-  // main thread's alone.
-  for (int t = 0; t < activeThreadCount(searcher.pool); ++t) searcher.pool.threads[t].history.reset();
+  // A new game (or a cleared table) clears every thread's history, idle
+  // ones' too, lest a later search with more threads wake them with another
+  // game's; otherwise a search goes on from what those before it learned.
+  if (search.historiesStale) {
+    for (ThreadSlot& t : searcher.pool.threads) t.history.reset();
+    search.historiesStale = false;
+  }
   // Every thread's accumulators start from the root; helpers at split points
   // push the master's above that.
   for (int t = 0; t < activeThreadCount(searcher.pool); ++t)
@@ -539,7 +543,7 @@ void startSearch(Searcher& searcher, SearchListener& listener, Position& pos,
   searcher.tt.setSize(options.hash, options.threads.threads);
   if (options.clearHash) {
     options.clearHash = false;
-    searcher.tt.clear(options.threads.threads);
+    searcher.forgetLearned(options.threads.threads);
   }
   search.multiPV = search.strength.weakened ? std::max(search.requestedMultiPV, StrengthLines)
                                             : search.requestedMultiPV;
@@ -548,10 +552,11 @@ void startSearch(Searcher& searcher, SearchListener& listener, Position& pos,
   for (int t = 0; t < activeThreadCount(searcher.pool); ++t)
     searcher.pool.threads[t].evalTables.weights = weights;
   // A net chosen or "Use NNUE" changed since the last search: the table's
-  // cached evaluations are another evaluation's.
+  // cached evaluations, and what the histories learned from them, are
+  // another evaluation's.
   const int evalSource = options.useNnue ? 1 + searcher.net.generation() : 0;
   if (evalSource != searcher.evalSource) {
-    searcher.tt.clear(options.threads.threads);
+    searcher.forgetLearned(options.threads.threads);
     searcher.evalSource = evalSource;
   }
   const nnue::Network* net = options.useNnue ? &searcher.net.network() : nullptr;

@@ -61,6 +61,10 @@ struct SearchState {
   // A "go ponder" has come since the game began ("ucinewgame"): the time
   // budget may count on the opponent's time.
   bool ponderedThisGame = false;
+  // The move-ordering histories belong to another game (or none): the next
+  // search clears them. Within a game every search starts from what the
+  // searches before it learned.
+  bool historiesStale = true;
 
   // The driver's. The root moves, best first after every root search.
   alignas(64) std::vector<RootMoveInfo> rootMoves;

@@ -8,6 +8,11 @@ Searcher::Searcher(int bookSteps) : book(bookSteps), listener(&silent) {
 
 Searcher::~Searcher() { shutdownThreads(pool); }
 
+void Searcher::forgetLearned(int threads) {
+  tt.clear(threads);
+  search.historiesStale = true;
+}
+
 void Searcher::stop() {
   requestStop(search, true);
   search.limits.ponder = false;

@@ -37,6 +37,10 @@ struct Searcher {
   void stop();
   void ponderhit();
 
+  // Forgets what the game's searches learned: empties the table now (with
+  // `threads` threads) and has the next search start with empty histories.
+  void forgetLearned(int threads);
+
   SearchState search;
   TranspositionTable tt;
   ThreadPool pool;

@@ -58,7 +58,8 @@ class Engine : private SearchListener {
   void setoptionCommand(std::istream& args);
   bool goCommand(std::istream& args);
   bool isreadyCommand();
-  // Empties the transposition table, with as many threads as "Threads".
+  // Forgets what the game's searches learned (Searcher::forgetLearned),
+  // emptying the table with as many threads as "Threads".
   void clearTable();
 
  private:

@@ -186,7 +186,7 @@ bool Engine::isreadyCommand() {
 }
 
 void Engine::clearTable() {
-  searcher_->tt.clear(readSearchOptions(options_).threads.threads);
+  searcher_->forgetLearned(readSearchOptions(options_).threads.threads);
 }
 
 void Engine::positionCommand(std::istream& args) {

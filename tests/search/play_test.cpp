@@ -209,9 +209,10 @@ TEST_F(PlayTest, SearchesCutShortStillAnswerWithALegalMove) {
 
 TEST_F(PlayTest, NodeLimitedSearchIsRepeatable) {
   auto nodes = [&] {
-    // A fresh position: making and unmaking moves reorders the piece lists,
-    // and with them the move generation order.
-    engine->searcher().tt.clear();
+    // A new game: an empty table and histories (which a game's searches
+    // keep), and a fresh position, as making and unmaking moves reorders
+    // the piece lists, and with them the move generation order.
+    run("ucinewgame");
     run("position startpos");
     std::vector<std::string> out = run("go nodes 20000");
     std::string info = out[out.size() - 2];
