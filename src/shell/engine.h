@@ -58,9 +58,9 @@ class Engine : private SearchListener {
   void setoptionCommand(std::istream& args);
   bool goCommand(std::istream& args);
   bool isreadyCommand();
-  // Forgets what the game's searches learned (Searcher::forgetLearned),
-  // emptying the table with as many threads as "Threads".
-  void clearTable();
+  // Searcher::forgetLearned, emptying the table with as many threads as
+  // "Threads".
+  void forgetLearned();
 
  private:
   // The listener of the engine's own searches: commands read while a

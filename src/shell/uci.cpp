@@ -46,11 +46,11 @@ bool quit(Engine&, std::istream&) { return false; }
 
 bool go(Engine& engine, std::istream& args) { return engine.goCommand(args); }
 
-// A new game starts from an empty table, cleared now rather than in the
-// first search's time, and has not pondered yet.
+// A new game starts from an empty table (cleared now rather than in the
+// first search's time) and empty histories, and has not pondered yet.
 bool ucinewgame(Engine& engine, std::istream&) {
   engine.root().setFromFen(StartFEN, false);
-  engine.clearTable();
+  engine.forgetLearned();
   engine.searcher().search.ponderedThisGame = false;
   return true;
 }
@@ -185,7 +185,7 @@ bool Engine::isreadyCommand() {
   return true;
 }
 
-void Engine::clearTable() {
+void Engine::forgetLearned() {
   searcher_->forgetLearned(readSearchOptions(options_).threads.threads);
 }
 
@@ -255,7 +255,7 @@ void Engine::setoptionCommand(std::istream& args) {
     if (option == options_.find("Hash")) {
       searcher_->tt.setSize(option->intValue(), readSearchOptions(options_).threads.threads);
     } else if (option == options_.find("Clear Hash") && option->boolValue()) {
-      clearTable();
+      forgetLearned();
       option->setValue("false");
     }
   } else
