@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -49,7 +50,9 @@ TEST(NetFile, RefusesDamagedFiles) {
   std::string error;
   ASSERT_TRUE(parse(good, error));
   auto put32 = [](std::vector<uint8_t> bytes, size_t at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[at + i] = uint8_t(value >> (8 * i));
+    const uint8_t little[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16),
+                               uint8_t(value >> 24)};
+    std::copy(little, little + 4, bytes.begin() + std::ptrdiff_t(at));
     return bytes;
   };
   auto flipped = [&](size_t at) {
