@@ -433,11 +433,14 @@ Move iterativeDeepening(Searcher& searcher, Position& pos, const SearchMoves& se
     SearchState& search;
   } rootScope(search, pos);
   searcher.tt.newSearch();
-  // A new game (or a cleared table) clears every thread's history, idle
+  // A new game (or a cleared table) clears every thread's histories, idle
   // ones' too, lest a later search with more threads wake them with another
   // game's; otherwise a search goes on from what those before it learned.
   if (search.historiesStale) {
-    for (ThreadSlot& t : searcher.pool.threads) t.history.reset();
+    for (ThreadSlot& t : searcher.pool.threads) {
+      t.history.reset();
+      t.correction.reset();
+    }
     search.historiesStale = false;
   }
   // Every thread's accumulators start from the root; helpers at split points

@@ -92,10 +92,15 @@ namespace {
 }  // namespace
 
 Value staticEvaluation(ThreadSlot& th, const Position& pos, Value& margin) {
-  if (!th.useNet) return evaluate(pos, th.evalTables, margin);
-  if (th.searcher->netCheck.enabled) [[unlikely]]
-    checkNetValue(th, pos);
-  return evaluateWithNet(pos, th.evalTables, th.net, margin);
+  Value raw;
+  if (!th.useNet)
+    raw = evaluate(pos, th.evalTables, margin);
+  else {
+    if (th.searcher->netCheck.enabled) [[unlikely]]
+      checkNetValue(th, pos);
+    raw = evaluateWithNet(pos, th.evalTables, th.net, margin);
+  }
+  return th.correction.corrected(pos.sideToMove(), pos.pawnKey(), raw);
 }
 
 void evaluateNode(ThreadSlot& th, const Position& pos, PlyState* ss, Key key, bool inCheck,
@@ -126,6 +131,15 @@ void storeAndLearn(ThreadSlot& th, const Position& pos, PlyState* ss, Key key, V
                         ss->threatFlag ? DepthNone : depth,
            bestMove, ss->eval, ss->evalMargin);
   if (bestValue >= ValueMateInMaxPly) ss->mateKiller = bestMove;
+  // The correction learns only from results that say something about the
+  // static value: not from a search without one move, nor a won or lost
+  // position, nor a capture's gain, nor a bound on the side of the static
+  // value that the bound allows.
+  if (ss->eval != ValueNone && !ss->excludedMove && std::abs(bestValue) < ValueKnownWin &&
+      (bestMove == NoMove || isQuiet(pos, bestMove)) &&
+      !(bound == BOUND_LOWER && bestValue <= ss->eval) &&
+      !(bound == BOUND_UPPER && bestValue >= ss->eval))
+    th.correction.update(pos.sideToMove(), pos.pawnKey(), depth, bestValue, ss->eval);
   if (bestValue >= beta && isRealMove(bestMove))
     learnFromCutoff(th, pos, ss, bestMove, depth, tried);
 }

@@ -14,6 +14,7 @@
 #include "eval/eval_tables.h"
 #include "movegen/history.h"
 #include "nnue/evaluator.h"
+#include "search/correction.h"
 #include "search/platform.h"
 #include "search/plystate.h"
 
@@ -79,12 +80,13 @@ struct alignas(64) ThreadSlot {
 
   // What this thread keeps while it searches: its evaluation state (caches
   // and weights, and the learned evaluation's accumulators, which follow
-  // every move it makes while the search uses the net) and its move-ordering
-  // histories.
+  // every move it makes while the search uses the net), its move-ordering
+  // histories and its corrections of the static value.
   EvalTables evalTables;
   nnue::Evaluator net;
   bool useNet = false;  // "Use NNUE" of the current search
   HistoryTable history;
+  CorrectionHistory correction;
 };
 
 struct ThreadPool {

@@ -343,3 +343,14 @@ constexpr double StableFactorLong = 0.75;
 // The product of all is kept within these bounds.
 constexpr double StopScaleLeast = 0.2;
 constexpr double StopScaleMost = 3;
+
+// Correction history. Entries hold a value difference in CorrectionGrain-ths
+// of a unit, at most CorrectionMax (64 units) either way: a structure the
+// evaluation misjudges by more is left to the search. A search moves its
+// entry by weight / CorrectionWeightScale of the way, the weight growing
+// with depth by one a ply up to CorrectionMaxWeight: a deep result says more
+// than a shallow one, but no single search overrides the rest.
+constexpr int CorrectionGrain = 256;
+constexpr int CorrectionMax = 64 * CorrectionGrain;
+constexpr int CorrectionWeightScale = 256;
+constexpr int CorrectionMaxWeight = 16;
