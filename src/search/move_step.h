@@ -133,7 +133,12 @@ template <NodeKind Kind>
       ss->skipNullMove = false;
       ss->excludedMove = NoMove;
       if (v < rbeta)
-        ext = OnePly;
+        ext = !PvNode && v < rbeta - DoubleExtensionMargin &&
+                      ss->doubleExtensions < DoubleExtensionsMost
+                  ? 2 * OnePly
+                  : OnePly;
+      else if (tv >= beta)
+        ext = -OnePly;
       else {
         const Move other = ss->currentMove;
         if (moveFrom(other) != from && moveTo(other) != to && theirs >= QueenAndRookMaterial)
@@ -143,6 +148,7 @@ template <NodeKind Kind>
   }
 
   recordMove(ss, pos, x);
+  (ss + 1)->doubleExtensions = ss->doubleExtensions + (ext > OnePly);
   const Depth newDepth = depth - OnePly + ext;
   const bool castling = moveKind(x) == MoveCastling;
   const bool isKiller = x == ss->killers[0] || x == ss->killers[1];

@@ -25,6 +25,9 @@ struct PlyState {
   Value evalMargin;
   bool skipNullMove;
   bool threatFlag;
+  // The double singular extensions on the path to this node: bounded, lest
+  // a line of forced moves extend without end.
+  int doubleExtensions;
 };
 
 // Excludes every move of piece type pt; the pawn code equals NullMove.

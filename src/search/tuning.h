@@ -136,6 +136,12 @@ constexpr Depth SingularEntryLag = 3 * OnePly;
 constexpr Depth singularSearchDepth(Depth depth) { return depth / 2; }
 constexpr Value singularMargin(Depth depth) { return depth; }
 constexpr Depth SingularAlternativeExtension = -OnePly / 2;
+// Far short (by DoubleExtensionMargin) at a non-PV node: two plies, at most
+// DoubleExtensionsMost times on a path. When the other moves hold and the
+// entry's value beats beta, the move is not singular and another move may
+// cut as well: it loses a ply.
+constexpr Value DoubleExtensionMargin = 40;
+constexpr int DoubleExtensionsMost = 6;
 
 // A king walking into a new zone in the endgame extends a PV move by a ply,
 // another by half a ply.
