@@ -114,10 +114,12 @@ template <NodeKind Kind>
     ext = OnePly;
 
   // Singular extension: the transposition move is extended when every other
-  // move falls well short of its value, searched at half depth without it,
-  // and loses half a ply when another move elsewhere holds as well with much
-  // material left. A quiet pawn or king move, or a quiet check, is tested
-  // against all moves of its piece type left out.
+  // move falls well short of its value, searched at half depth without it (by
+  // two plies at a non-PV node where they fall far short). When another move
+  // holds as well, the move loses a ply if its value beats beta, else half a
+  // ply when that move is elsewhere on the board with much material left. A
+  // quiet pawn or king move, or a quiet check, is tested against all moves
+  // of its piece type left out.
   if (f.singular && x == f.singular->move && ext < OnePly) {
     const Value tv = fromStoredValue(f.singular->value, ss->ply);
     if (std::abs(tv) < ValueKnownWin) {
