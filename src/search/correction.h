@@ -3,8 +3,8 @@
 // static value of a later position with the same structure moves by the
 // learned amount, so that the pruning and extension tests that compare it
 // with the window see a better estimate where the evaluation keeps
-// misjudging a structure. Each search thread keeps its own; only the owner reads or
-// writes it.
+// misjudging a structure. Each search thread keeps its own; only the owner
+// reads or writes it.
 #pragma once
 
 #include <cstdint>
