@@ -16,6 +16,7 @@
 
 #include "movegen/notation.h"
 #include "movegen/picker.h"
+#include "sanitized.h"
 #include "search/driver.h"
 #include "search/node_count.h"
 #include "search/node_rules.h"
@@ -301,7 +302,7 @@ TEST(ThreadsEngine, StopQuitAndThreadChangesInTheMiddleOfSearches) {
 }
 
 // Sanitizers reserve far more address space than the limit below allows.
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#ifndef KESTRUN_SANITIZED
 TEST(ThreadsEngine, AThreadThatCannotBeCreatedEndsTheProgram) {
   // Too little address space for 31 thread stacks, which a search on 32
   // threads starts.

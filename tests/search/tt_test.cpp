@@ -1,6 +1,7 @@
 // Transposition table sizing, probing and replacement.
 #include <gtest/gtest.h>
 
+#include "sanitized.h"
 #include "search/tt.h"
 
 namespace {
@@ -107,7 +108,7 @@ TEST(TranspositionTable, Replacement) {
   EXPECT_EQ(t2.generation(), 1u);
 }
 
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#ifndef KESTRUN_SANITIZED
 #include <sys/resource.h>
 
 namespace {
