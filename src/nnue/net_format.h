@@ -32,6 +32,7 @@
 // squared values times the output bucket's weights.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -106,6 +107,30 @@ constexpr int outputBucket(const Shape& s, int pieceCount) {
   const int width = (32 + s.outputBuckets - 1) / s.outputBuckets;
   const int b = (pieceCount - 2) / width;
   return b < 0 ? 0 : (b >= s.outputBuckets ? s.outputBuckets - 1 : b);
+}
+
+// Centipawns for the side to move from the exact output sum: integer
+// division truncating toward zero, as the trainer's quantisation assumes.
+constexpr int centipawns(int64_t outputSum, int32_t outputBias, int64_t scale) {
+  return static_cast<int>((outputSum / QA + outputBias) * scale / (QA * QB));
+}
+
+// CRC-32 as zlib computes it (reflected 0xEDB88320, initial and final xor
+// 0xFFFFFFFF), the file's last four bytes.
+inline constexpr std::array<uint32_t, 256> CrcTable = [] {
+  std::array<uint32_t, 256> table{};
+  for (uint32_t i = 0; i < 256; ++i) {
+    uint32_t c = i;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    table[i] = c;
+  }
+  return table;
+}();
+
+inline uint32_t crc32(const unsigned char* data, size_t size) {
+  uint32_t c = 0xFFFFFFFFu;
+  for (size_t i = 0; i < size; ++i) c = CrcTable[(c ^ data[i]) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
 }
 
 }  // namespace nnue::format
