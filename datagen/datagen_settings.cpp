@@ -31,8 +31,13 @@ their move comments.
   --seed S                draws the starts: the same seed gives the same games (default 1)
   --openings FILE         FEN or EPD lines, the first four fields read (default: the
                           match driver's openings); "none": the start position only
-  --start-share F         share of the games from the start position when there are
-                          openings (default 0.5)
+  --chess960-share F      share of the games from a Chess960 start (default 0)
+  --double-chess960-share F
+                          share from a double-Chess960 start, each side's back rank
+                          drawn on its own (default 0)
+  --chess960-plies A-B    random plies after either, A to B (default 4-8)
+  --start-share F         share of the other games from the start position when there
+                          are openings (default 0.5)
   --start-plies N         random plies after the start position (default 8)
   --opening-plies A-B     random plies after an opening, A to B (default 2-4)
   --move-limit MS         a move taking longer is a hang (default 10000)
@@ -101,21 +106,24 @@ bool parseDatagenSettings(int argc, char* argv[], DatagenSettings& s, bool& help
       if (value.empty() || *end) return bad();
     } else if (arg == "--openings") {
       s.openingsPath = value == "none" ? "" : value;
-    } else if (arg == "--start-share") {
+    } else if (arg == "--start-share" || arg == "--chess960-share" || arg == "--double-chess960-share") {
       char* end = nullptr;
       double f = std::strtod(value.c_str(), &end);
       if (value.empty() || *end || !(f >= 0 && f <= 1)) return bad();
-      g.starts.startPositionShare = f;
+      (arg == "--start-share"      ? g.starts.startPositionShare
+       : arg == "--chess960-share" ? g.starts.chess960Share
+                                   : g.starts.doubleChess960Share) = f;
     } else if (arg == "--start-plies") {
       if (!number(0, 100, g.starts.startPositionPlies)) return bad();
-    } else if (arg == "--opening-plies") {
+    } else if (arg == "--opening-plies" || arg == "--chess960-plies") {
       size_t dash = value.find('-');
       long long a = 0, b = 0;
       if (dash == std::string::npos || !readInt(value.substr(0, dash), 0, 100, a) ||
           !readInt(value.substr(dash + 1), a, 100, b))
         return bad();
-      g.starts.openingPliesMin = static_cast<int>(a);
-      g.starts.openingPliesMax = static_cast<int>(b);
+      bool opening = arg == "--opening-plies";
+      (opening ? g.starts.openingPliesMin : g.starts.chess960PliesMin) = static_cast<int>(a);
+      (opening ? g.starts.openingPliesMax : g.starts.chess960PliesMax) = static_cast<int>(b);
     } else if (arg == "--move-limit") {
       if (!number(1, 3600000, g.rules.moveLimitMs)) return bad();
     } else if (arg == "--max-plies") {
@@ -141,6 +149,10 @@ bool parseDatagenSettings(int argc, char* argv[], DatagenSettings& s, bool& help
   }
   if (g.outPath.empty()) {
     error = "no --out FILE";
+    return false;
+  }
+  if (g.starts.chess960Share + g.starts.doubleChess960Share > 1) {
+    error = "--chess960-share and --double-chess960-share add up to more than 1";
     return false;
   }
   return true;

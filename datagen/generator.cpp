@@ -79,7 +79,11 @@ GeneratorSummary generate(const GeneratorSettings& settings, const std::function
       if (game.failure) {
         ++summary.failures;
         print("game " + std::to_string(number + 1) + " thrown away: " + game.failure->report());
-        continue;
+        if (game.failure->kind != FailureKind::NoChess960) continue;
+        // Every later Chess960 game would fail the same way.
+        summary.startError = true;
+        nextGame = settings.games;
+        break;
       }
       if (!writer.write(game.records)) {
         if (!summary.writeError) print("cannot write " + settings.outPath + "\n");

@@ -30,7 +30,7 @@ struct GeneratorSummary {
   int64_t plies = 0;
   double seconds = 0;
   bool writeError = false;
-  bool startError = false;  // an engine that would not start at all
+  bool startError = false;  // an engine that would not start at all, or not play Chess960
   std::string text() const;  // the closing report
 };
 

@@ -49,6 +49,12 @@ int main(int argc, char* argv[]) {
   print("kestrun_datagen: " + std::to_string(g.games) + " games of " + g.engine.describe() + " at " +
         std::to_string(g.rules.nodes) + " nodes a move, " + std::to_string(g.concurrency) +
         " at a time, seed " + std::to_string(g.seed) + ", to " + g.outPath + "\n");
+  if (g.starts.chess960Share + g.starts.doubleChess960Share > 0) {
+    char shares[96];
+    std::snprintf(shares, sizeof shares, "kestrun_datagen: %g of the games from Chess960 starts, %g double\n",
+                  g.starts.chess960Share, g.starts.doubleChess960Share);
+    print(shares);
+  }
   GeneratorSummary summary = generate(g, print);
   print(summary.text());
   return summary.writeError || summary.startError ? 1 : 0;

@@ -28,10 +28,10 @@ SelfPlayGame playSelfPlayGame(UciEngine& engine, const GameStart& start, const S
   if (!engine.running()) {
     if (auto f = engine.start()) return fail(*f);
   }
-  if (auto f = engine.newGame()) return fail(*f);
+  if (auto f = engine.newGame(start.chess960)) return fail(*f);
 
   ChessGame game;
-  if (!game.start(start.fen)) return fail(engine.failure(FailureKind::Start, "not a position: " + start.fen));
+  if (!game.start(start.fen, start.chess960)) return fail(engine.failure(FailureKind::Start, "not a position: " + start.fen));
   // The move number the board does not keep.
   int fullmove = fullmoveOf(start.fen);
   auto play = [&](Move m) {

@@ -4,6 +4,7 @@
 #include <random>
 #include <sstream>
 
+#include "match/chess960_starts.h"
 #include "match/chess_game.h"
 #include "movegen/movegen.h"
 
@@ -29,8 +30,26 @@ GameStart drawStart(const StartRules& rules, uint64_t seed, uint64_t game) {
   GameStart start;
   int plies = rules.startPositionPlies;
   start.fen = StartPositionFen;
-  bool fromOpening = !rules.openings.empty() &&
-                     static_cast<double>(below(random, 1u << 20)) >= rules.startPositionShare * (1u << 20);
+  // Drawn only when asked for, so that standard runs keep their starts.
+  double variant = 0;
+  if (rules.chess960Share + rules.doubleChess960Share > 0)
+    variant = static_cast<double>(below(random, 1u << 20)) / (1u << 20);
+  bool fromOpening = false;
+  if (variant < rules.chess960Share + rules.doubleChess960Share) {
+    start.chess960 = true;
+    int white = static_cast<int>(below(random, Chess960Count));
+    if (variant < rules.chess960Share) {
+      start.fen = chess960Fen(white, white);
+    } else {
+      int black = static_cast<int>(below(random, Chess960Count));
+      start.fen = chess960Fen(white, black, below(random, 2) ? Black : White);
+    }
+    uint64_t choices = static_cast<uint64_t>(rules.chess960PliesMax - rules.chess960PliesMin + 1);
+    plies = rules.chess960PliesMin + static_cast<int>(below(random, choices));
+  } else {
+    fromOpening = !rules.openings.empty() &&
+                  static_cast<double>(below(random, 1u << 20)) >= rules.startPositionShare * (1u << 20);
+  }
   if (fromOpening) {
     start.fen = rules.openings[below(random, rules.openings.size())];
     plies = rules.openingPliesMin +
@@ -40,7 +59,7 @@ GameStart drawStart(const StartRules& rules, uint64_t seed, uint64_t game) {
   // does (rare, near mate) is played with as few random plies as it takes.
   for (int attempt = 0;; ++attempt) {
     ChessGame g;
-    g.start(start.fen);
+    g.start(start.fen, start.chess960);
     start.randomPlies.clear();
     int wanted = attempt < 100 ? plies : plies * (200 - attempt) / 100;
     for (int i = 0; i < wanted; ++i) {

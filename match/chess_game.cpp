@@ -13,8 +13,8 @@ const char* gameEndText(GameEnd end) {
   return names[static_cast<int>(end)];
 }
 
-bool ChessGame::start(const std::string& fen) {
-  if (!pos_.setFromFen(fen, false)) return false;
+bool ChessGame::start(const std::string& fen, bool chess960) {
+  if (!pos_.setFromFen(fen, chess960)) return false;
   states_.clear();
   moveTexts_.clear();
   startFen_ = fen;
@@ -26,7 +26,7 @@ bool ChessGame::start(const std::string& fen) {
 Move ChessGame::legalMove(const std::string& text) const { return moveFromUci(pos_, text); }
 
 void ChessGame::play(Move m) {
-  moveTexts_.push_back(moveToUci(m, false));
+  moveTexts_.push_back(moveToUci(m, pos_.chess960()));
   states_.emplace_back();
   pos_.doMove(m, states_.back());
   keys_.push_back(repetitionKey());

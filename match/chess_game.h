@@ -15,8 +15,10 @@ const char* gameEndText(GameEnd end);
 class ChessGame {
  public:
   // The board tables must have been built. False, with the game unchanged,
-  // on a FEN the board code refuses.
-  bool start(const std::string& fen);
+  // on a FEN the board code refuses. A Chess960 game reads the castling
+  // field as Shredder-FEN or X-FEN and writes castling as the king taking
+  // its own rook.
+  bool start(const std::string& fen, bool chess960 = false);
 
   // The legal move written `text` in coordinate notation, or NoMove.
   Move legalMove(const std::string& text) const;
@@ -26,6 +28,7 @@ class ChessGame {
 
   const Position& position() const { return pos_; }
   Color sideToMove() const { return pos_.sideToMove(); }
+  bool chess960() const { return pos_.chess960(); }
   int plies() const { return static_cast<int>(moveTexts_.size()); }
   const std::string& startFen() const { return startFen_; }
   const std::vector<std::string>& moveTexts() const { return moveTexts_; }

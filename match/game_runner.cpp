@@ -56,7 +56,7 @@ GameRecord playGame(const GameSetup& setup, UciEngine* engines[2], const GameRul
   GameRecord record;
   record.setup = setup;
   ChessGame game;
-  game.start(setup.fen);
+  game.start(setup.fen, setup.chess960);
   GameClock clock(rules.timeControl);
   auto engineOf = [&](Color c) { return c == White ? setup.whiteEngine : 1 - setup.whiteEngine; };
 
@@ -73,7 +73,7 @@ GameRecord playGame(const GameSetup& setup, UciEngine* engines[2], const GameRul
   for (int e : {0, 1}) {
     std::optional<Failure> f;
     if (!engines[e]->running()) f = engines[e]->start();
-    if (!f) f = engines[e]->newGame();
+    if (!f) f = engines[e]->newGame(setup.chess960);
     if (f) {
       fail(e, *f);
       break;

@@ -58,7 +58,8 @@ struct GameSetup {
   int number = 0;   // from 0
   int opening = 0;  // line of the openings list, from 0
   std::string fen;
-  int whiteEngine = 0;  // 0 or 1
+  bool chess960 = false;  // the FEN and the moves read as Chess960's
+  int whiteEngine = 0;    // 0 or 1
 };
 
 struct GameRecord {

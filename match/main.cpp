@@ -7,7 +7,6 @@
 
 #include "match/match_runner.h"
 #include "match/match_settings.h"
-#include "match/openings.h"
 #include "match/program_path.h"
 #include "shell/startup.h"
 
@@ -41,7 +40,7 @@ int main(int argc, char* argv[]) {
     return 0;
   }
   std::vector<std::string> openings;
-  if (!readOpenings(settings.openingsPath, openings, error)) {
+  if (!settings.readStarts(openings, error)) {
     std::fprintf(stderr, "kestrun_match: %s\n", error.c_str());
     return ExitBadCommandLine;
   }

@@ -45,8 +45,8 @@ MatchOutcome runMatch(const MatchSettings& settings, const std::vector<std::stri
   rules.abandon = &stopping;
   MatchReport report(engineTexts, rules, settings.games, settings.reportEvery, settings.sprt);
   print("Match: " + std::to_string(settings.games) + " games" + (settings.sprt ? " at most" : "") + ", " +
-        rules.limitText() + ", " + std::to_string(settings.concurrency) + " at a time, openings " +
-        settings.openingsPath + "\n  " + engineTexts[0] + "\n  " + engineTexts[1] + "\n");
+        rules.limitText() + ", " + std::to_string(settings.concurrency) + " at a time, " +
+        settings.startsText() + "\n  " + engineTexts[0] + "\n  " + engineTexts[1] + "\n");
   std::ofstream pgn;
   if (!settings.pgnPath.empty()) pgn.open(settings.pgnPath, std::ios::app);
   std::string timeControlTag = pgnTimeControlTag(rules);
@@ -69,6 +69,7 @@ MatchOutcome runMatch(const MatchSettings& settings, const std::vector<std::stri
       setup.number = g;
       setup.opening = order[static_cast<size_t>((g / 2) % count)];
       setup.fen = openings[static_cast<size_t>(setup.opening)];
+      setup.chess960 = settings.chess960();
       setup.whiteEngine = g % 2;
       GameRecord record = playGame(setup, engines, rules);
       std::lock_guard<std::mutex> hold(reportLock);
@@ -78,6 +79,8 @@ MatchOutcome runMatch(const MatchSettings& settings, const std::vector<std::stri
       }
       print(report.add(record));
       if (pgn.is_open()) pgn << pgnText(record, engineNames, timeControlTag) << std::flush;
+      // Every later game would fail the same way.
+      if (record.failure && record.failure->kind == FailureKind::NoChess960) nextGame = settings.games;
       if (report.decision() != SprtDecision::None) stopping = true;
     }
   };

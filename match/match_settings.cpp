@@ -6,6 +6,9 @@
 #include <sstream>
 #include <vector>
 
+#include "match/chess960_starts.h"
+#include "match/openings.h"
+
 namespace {
 
 template <typename T>
@@ -101,6 +104,11 @@ each opening twice with colours swapped, and checks every move and clock.
   --openings FILE         one position a line: FEN, or EPD (its first four
                           fields; the opcodes hmvc and fmvn are read)
                           (default: the project's openings)
+  --chess960 N            instead, N Chess960 starts drawn from the seed
+  --double-chess960 N     and/or N double-Chess960 starts (each side's back
+                          rank drawn on its own); the games are Chess960
+                          games (UCI_Chess960 set), --games defaults to two
+                          a start, the seed to 1
   --seed N                take the openings in an order shuffled by N
   --first-opening K       otherwise start at line K (from 1; default 1)
   --concurrency N         games at a time, each with its own engines (default 1)
@@ -120,7 +128,7 @@ H1 accepted).
 
 bool parseMatchSettings(int argc, char* argv[], MatchSettings& s, bool& help, std::string& error) {
   help = false;
-  bool gamesGiven = false;
+  bool gamesGiven = false, openingsGiven = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "-h" || arg == "--help") {
@@ -189,6 +197,9 @@ bool parseMatchSettings(int argc, char* argv[], MatchSettings& s, bool& help, st
       gamesGiven = true;
     } else if (arg == "--openings") {
       s.openingsPath = value;
+      openingsGiven = true;
+    } else if (arg == "--chess960" || arg == "--double-chess960") {
+      if (!parseNumber(value, arg == "--chess960" ? s.chess960Starts : s.doubleChess960Starts, 1)) return bad();
     } else if (arg == "--seed") {
       uint64_t seed = 0;
       if (!parseNumber<uint64_t>(value, seed, 0)) return bad();
@@ -215,6 +226,26 @@ bool parseMatchSettings(int argc, char* argv[], MatchSettings& s, bool& help, st
       return false;
     }
   }
+  if (openingsGiven && s.chess960()) {
+    error = "--openings and --chess960 or --double-chess960 exclude each other";
+    return false;
+  }
   if (s.sprt && !gamesGiven) s.games = 20000;
+  if (!s.sprt && !gamesGiven && s.chess960()) s.games = 2 * (s.chess960Starts + s.doubleChess960Starts);
   return true;
+}
+
+bool MatchSettings::readStarts(std::vector<std::string>& fens, std::string& error) const {
+  if (!chess960()) return readOpenings(openingsPath, fens, error);
+  fens = drawChess960Starts(chess960Starts, doubleChess960Starts, seed.value_or(1));
+  return true;
+}
+
+std::string MatchSettings::startsText() const {
+  if (!chess960()) return "openings " + openingsPath;
+  std::string s;
+  if (chess960Starts) s = std::to_string(chess960Starts) + " Chess960";
+  if (doubleChess960Starts)
+    s += (s.empty() ? "" : " and ") + std::to_string(doubleChess960Starts) + " double-Chess960";
+  return s + " starts of seed " + std::to_string(seed.value_or(1));
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "match/game_runner.h"
 #include "match/sprt.h"
@@ -14,6 +15,9 @@ struct MatchSettings {
   GameRules rules;
   EngineTimeouts timeouts;
   std::string openingsPath;
+  // Starts drawn from the seed (1 without one) instead of the openings file.
+  int chess960Starts = 0;
+  int doubleChess960Starts = 0;
   std::optional<uint64_t> seed;  // shuffle the openings; otherwise in file order
   int firstOpening = 0;
   int games = 2;  // with an SPRT, the most it may take (default 20000)
@@ -21,6 +25,11 @@ struct MatchSettings {
   std::string pgnPath;
   int reportEvery = 0;  // a figures line every N games
   std::optional<SprtSettings> sprt;
+
+  bool chess960() const { return chess960Starts + doubleChess960Starts > 0; }
+  // The starts of the games: the drawn ones or the openings file's.
+  bool readStarts(std::vector<std::string>& fens, std::string& error) const;
+  std::string startsText() const;  // where they come from, for the report
 };
 
 // The exit status of a match, as the usage describes it.

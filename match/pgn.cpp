@@ -74,11 +74,12 @@ std::string pgnText(const GameRecord& record, const std::string engineNames[2],
                   tag("Round", std::to_string(record.setup.number + 1)) +
                   tag("White", engineNames[record.setup.whiteEngine]) +
                   tag("Black", engineNames[1 - record.setup.whiteEngine]) + tag("Result", result) +
-                  tag("SetUp", "1") + tag("FEN", record.setup.fen) + tag("TimeControl", timeControlTag) +
+                  (record.setup.chess960 ? tag("Variant", "Chess960") : "") + tag("SetUp", "1") +
+                  tag("FEN", record.setup.fen) + tag("TimeControl", timeControlTag) +
                   tag("PlyCount", std::to_string(record.plies)) + tag("Termination", termination) + "\n";
 
   ChessGame game;
-  game.start(record.setup.fen);
+  game.start(record.setup.fen, record.setup.chess960);
   std::istringstream fen(record.setup.fen);
   std::string field;
   int moveNumber = 1;

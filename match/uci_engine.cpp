@@ -17,6 +17,16 @@ std::vector<std::string> words(const std::string& text) {
   return out;
 }
 
+// The name of an "option name NAME type ..." line, which may hold spaces;
+// empty for any other line.
+std::string optionName(const std::string& line) {
+  std::vector<std::string> w = words(line);
+  if (w.size() < 3 || w[0] != "option" || w[1] != "name") return "";
+  std::string name = w[2];
+  for (size_t i = 3; i < w.size() && w[i] != "type"; ++i) name += " " + w[i];
+  return name;
+}
+
 bool isBestMove(const std::string& line) {
   return line.rfind("bestmove", 0) == 0 && (line.size() == 8 || line[8] == ' ');
 }
@@ -75,7 +85,7 @@ std::string EngineConfig::describe() const {
 const char* failureKindText(FailureKind kind) {
   static const char* const names[FailureKindCount] = {
       "did not start", "no readyok", "no bestmove (hang)", "engine ended",
-      "unreadable bestmove", "illegal bestmove", "loss on time"};
+      "unreadable bestmove", "illegal bestmove", "loss on time", "no Chess960"};
   return names[static_cast<int>(kind)];
 }
 
@@ -136,12 +146,14 @@ Failure UciEngine::endedFailure() {
 }
 
 std::optional<Failure> UciEngine::expect(const std::string& expected, int64_t deadlineUs,
-                                         FailureKind kind, const std::string& what) {
+                                         FailureKind kind, const std::string& what,
+                                         const std::function<void(const std::string&)>& seen) {
   int64_t startUs = nowUs();
   for (std::string line;;) {
     switch (readLine(line, deadlineUs)) {
       case Read::Line:
         if (line == expected) return {};
+        if (seen) seen(line);
         if (nowUs() < deadlineUs) break;
         [[fallthrough]];  // an engine that only talks is as late as a silent one
       case Read::Timeout: {
@@ -165,18 +177,31 @@ std::optional<Failure> UciEngine::start() {
   process_ = std::make_unique<ChildProcess>(command[0],
                                             std::vector<std::string>(command.begin() + 1, command.end()));
   process_->send("uci\n");
-  if (auto f = expect("uciok", nowUs() + timeouts_.startMs * int64_t(1000), FailureKind::Start, "\"uci\""))
+  offersChess960_ = false;
+  auto seen = [&](const std::string& line) { offersChess960_ |= optionName(line) == "UCI_Chess960"; };
+  if (auto f = expect("uciok", nowUs() + timeouts_.startMs * int64_t(1000), FailureKind::Start, "\"uci\"",
+                      seen))
     return f;
-  for (const auto& [name, value] : config_.options)
+  chess960_ = false;
+  for (const auto& [name, value] : config_.options) {
     process_->send("setoption name " + name + " value " + value + "\n");
+    if (name == "UCI_Chess960") chess960_ = value == "true";
+  }
   process_->send("isready\n");
   return expect("readyok", nowUs() + timeouts_.startMs * int64_t(1000), FailureKind::Start,
                 "the options and \"isready\"");
 }
 
-std::optional<Failure> UciEngine::newGame() {
+std::optional<Failure> UciEngine::newGame(bool chess960) {
   lastPosition_.clear();
   lastGo_.clear();
+  if (chess960 != chess960_) {
+    if (chess960 && !offersChess960_)
+      return failure(FailureKind::NoChess960,
+                     "the game is Chess960 and the engine's \"uci\" output offers no UCI_Chess960 option");
+    process_->send(std::string("setoption name UCI_Chess960 value ") + (chess960 ? "true" : "false") + "\n");
+    chess960_ = chess960;
+  }
   process_->send("ucinewgame\nisready\n");
   return expect("readyok", nowUs() + timeouts_.startMs * int64_t(1000), FailureKind::NoReadyOk,
                 "\"ucinewgame\" and \"isready\"");

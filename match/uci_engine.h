@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,8 +27,8 @@ struct EngineTimeouts {
   int hangMarginMs = 1000;  // past the side's time, before the engine is stopped and killed
 };
 
-enum class FailureKind { Start, NoReadyOk, NoBestMove, Exited, UnreadableMove, IllegalMove, TimeLoss };
-constexpr int FailureKindCount = 7;
+enum class FailureKind { Start, NoReadyOk, NoBestMove, Exited, UnreadableMove, IllegalMove, TimeLoss, NoChess960 };
+constexpr int FailureKindCount = 8;
 const char* failureKindText(FailureKind kind);
 
 struct Failure {
@@ -60,11 +61,15 @@ class UciEngine {
 
   const EngineConfig& config() const { return config_; }
   bool running() const { return process_ != nullptr; }
+  // Whether the engine's "uci" output offered the option UCI_Chess960.
+  bool offersChess960() const { return offersChess960_; }
 
   // Starts the process: "uci" up to "uciok", the options, "isready".
   std::optional<Failure> start();
-  // "ucinewgame" and "isready".
-  std::optional<Failure> newGame();
+  // "ucinewgame" and "isready", after setting UCI_Chess960 when the game
+  // needs it set otherwise; a Chess960 game fails at once on an engine
+  // that does not offer the option.
+  std::optional<Failure> newGame(bool chess960 = false);
   // The position command, then "isready"; `readyMs` is how long the
   // "readyok" took.
   std::optional<Failure> setPosition(const std::string& command, int64_t& readyMs);
@@ -87,8 +92,10 @@ class UciEngine {
   Read readLine(std::string& line, int64_t deadlineUs);
   // Reads up to the line `expected` (or a line starting with it); a
   // failure of `kind` when it does not come before the deadline.
+  // `seen` is given every line before the expected one.
   std::optional<Failure> expect(const std::string& expected, int64_t deadlineUs, FailureKind kind,
-                                const std::string& what);
+                                const std::string& what,
+                                const std::function<void(const std::string&)>& seen = nullptr);
   Failure endedFailure();
 
   EngineConfig config_;
@@ -99,6 +106,8 @@ class UciEngine {
   std::string lastGo_;
   SearchReport lastSearch_;
   bool lastSearchExact_ = false;
+  bool offersChess960_ = false;
+  bool chess960_ = false;  // UCI_Chess960 as last set
 };
 
 // Microseconds of a steady clock.

@@ -28,8 +28,13 @@ TEST(SelfPlayGames, RecordsAreUsablePositionsWithTheirGamesResult) {
   rules.nodes = 300;
   rules.adjudication.maxPlies = 120;  // bounds the time under a sanitizer
   StartRules starts;
-  for (uint64_t number = 0; number < 2; ++number) {
-    GameStart start = drawStart(starts, 3, number);
+  StartRules chess960;
+  chess960.doubleChess960Share = 1;
+  for (uint64_t number = 0; number < 3; ++number) {
+    // The last game from a double-Chess960 start, after standard ones on
+    // the same engine.
+    GameStart start = drawStart(number < 2 ? starts : chess960, 3, number);
+    ASSERT_EQ(start.chess960, number == 2);
     SelfPlayGame game = playSelfPlayGame(engine, start, rules);
     ASSERT_FALSE(game.failure) << game.failure->report();
     EXPECT_NE(game.end, GameEnd::None);
@@ -42,6 +47,9 @@ TEST(SelfPlayGames, RecordsAreUsablePositionsWithTheirGamesResult) {
       Position pos;
       std::string problem;
       ASSERT_TRUE(recordPosition(r, pos, &problem)) << problem;
+      // The castling rights of a Chess960 position too.
+      EXPECT_EQ(makeRecord(pos, r.fullmoveNumber, r.score, static_cast<RecordResult>(r.result)), r)
+          << recordFen(r);
       EXPECT_FALSE(pos.inCheck()) << recordFen(r);
       EXPECT_EQ(r.result, game.result) << recordFen(r);
       EXPECT_LT(std::abs(r.score), 20000) << recordFen(r);
@@ -84,5 +92,26 @@ TEST(SelfPlayGames, TheGeneratorWritesWholeGamesOnly) {
     EXPECT_EQ(records.empty(), c.games == 0);
     EXPECT_EQ(printed.find("game ") != std::string::npos, c.failures > 0) << printed;
   }
+  std::filesystem::remove(path);
+}
+
+TEST(SelfPlayGames, Chess960GamesOnAnEngineWithoutTheOptionStopTheRun) {
+  initProgramTables();
+  std::string path = (std::filesystem::temp_directory_path() / "kestrun_generator_chess960_test.bin").string();
+  std::filesystem::remove(path);
+  GeneratorSettings settings;
+  settings.engine = realEngine();
+  settings.engine.command = "/bin/sh " KESTRUN_TEST_DATA "/match/fake_engine.sh good";
+  settings.starts.chess960Share = 1;
+  settings.games = 20;
+  settings.concurrency = 2;
+  settings.outPath = path;
+  std::string printed;
+  GeneratorSummary summary = generate(settings, [&](const std::string& s) { printed += s; });
+  EXPECT_TRUE(summary.startError);
+  EXPECT_EQ(summary.games, 0);
+  EXPECT_GE(summary.failures, 1);
+  EXPECT_LE(summary.failures, 2);  // the game the other slot had begun
+  EXPECT_NE(printed.find("no UCI_Chess960 option"), std::string::npos) << printed;
   std::filesystem::remove(path);
 }

@@ -2,6 +2,7 @@
 // of random plies.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <set>
 
 #include "datagen/start_positions.h"
@@ -61,3 +62,37 @@ TEST(SelfPlayStarts, TheSeedGivesTheStartsAndTheRulesTheirPlies) {
   EXPECT_NE(startText(drawStart(rules, 1, 0)), startText(drawStart(rules, 2, 0)));
 }
 
+
+TEST(SelfPlayStarts, Chess960SharesGiveChess960StartsWithTheirPlies) {
+  initProgramTables();
+  StartRules rules;
+  rules.chess960Share = 0.3;
+  rules.doubleChess960Share = 0.3;
+  std::set<std::string> seen;
+  int chess960 = 0, doubles = 0;
+  for (uint64_t game = 0; game < 200; ++game) {
+    GameStart s = drawStart(rules, 11, game);
+    EXPECT_EQ(startText(s), startText(drawStart(rules, 11, game)));
+    seen.insert(startText(s));
+    ChessGame g;
+    ASSERT_TRUE(g.start(s.fen, s.chess960)) << s.fen;
+    if (s.chess960) {
+      // The two back ranks, Black's read as White's.
+      std::string black = s.fen.substr(0, 8), white = s.fen.substr(s.fen.rfind('/') + 1, 8);
+      for (char& c : black) c = static_cast<char>(std::toupper(c));
+      ++(black == white ? chess960 : doubles);
+      int plies = static_cast<int>(s.randomPlies.size());
+      EXPECT_TRUE(plies >= rules.chess960PliesMin && plies <= rules.chess960PliesMax) << plies;
+    }
+    for (Move m : s.randomPlies) {
+      ASSERT_NE(g.legalMove(moveToUci(m, s.chess960)), NoMove) << s.fen;
+      g.play(m);
+    }
+    EXPECT_EQ(g.outcome(), GameEnd::None);
+  }
+  // About 60 of each.
+  EXPECT_GT(chess960, 35);
+  EXPECT_GT(doubles, 35);
+  EXPECT_LT(chess960 + doubles, 160);
+  EXPECT_GE(seen.size(), 198u);
+}

@@ -101,3 +101,26 @@ TEST(MatchRules, PositionCommandAndMoveText) {
   EXPECT_EQ(game.positionCommand(), "position fen " + fen + " moves b2b1n e1g1 e8c8");
   EXPECT_EQ(game.sideToMove(), White);
 }
+
+TEST(MatchRules, Chess960CastlingIsTheKingTakingItsRook) {
+  initProgramTables();
+  // The king on c1 (c8): castling long leaves it where it stands and
+  // moves the rook from a1 (a8) to d1 (d8).
+  const std::string shredder = "r1k4r/pppppppp/8/8/8/8/PPPPPPPP/R1K4R w HAha - 0 1";
+  const std::string xfen = "r1k4r/pppppppp/8/8/8/8/PPPPPPPP/R1K4R w KQkq - 0 1";
+  ChessGame game;
+  ASSERT_TRUE(game.start(xfen, true));
+  EXPECT_TRUE(game.chess960());
+  EXPECT_EQ(game.position().castling(), AllCastling);
+  ASSERT_TRUE(game.start(shredder, true));
+  EXPECT_EQ(game.position().castling(), AllCastling);
+  EXPECT_EQ(game.legalMove("c1g1"), NoMove);  // the standard form names no castling here
+  playAll(game, "c1h1 c8a8");
+  EXPECT_EQ(game.position().toFen(), "2kr3r/pppppppp/8/8/8/8/PPPPPPPP/R4RK1 w - -");
+  EXPECT_EQ(game.positionCommand(), "position fen " + shredder + " moves c1h1 c8a8");
+
+  // Read as standard chess the same FEN castles nothing: the kings are off the e-file.
+  ASSERT_TRUE(game.start(xfen));
+  EXPECT_FALSE(game.chess960());
+  EXPECT_EQ(game.position().castling(), 0);
+}

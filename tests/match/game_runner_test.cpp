@@ -152,3 +152,25 @@ TEST(MatchGames, FixedNodeMovesHaveAWallTimeLimitAndLeaveTheClockAlone) {
   EXPECT_EQ(record.failure->timeControl, "10");
   EXPECT_EQ(record.failure->goCommand.rfind("go wtime 10000 btime ", 0), 0u) << record.failure->goCommand;
 }
+
+TEST(MatchGames, AChess960GameFailsAtOnceOnAnEngineWithoutTheOption) {
+  initProgramTables();
+  EngineConfig kestrun;
+  kestrun.name = "kestrun";
+  kestrun.command = KESTRUN_BINARY;
+  UciEngine white(kestrun, EngineTimeouts{});
+  UciEngine black(fakeEngine("good", "black"), EngineTimeouts{});
+  UciEngine* engines[2] = {&white, &black};
+  GameSetup setup;
+  setup.fen = "r1k4r/pppppppp/8/8/8/8/PPPPPPPP/R1K4R w KQkq - 0 1";
+  setup.chess960 = true;
+  GameRules rules;
+  rules.timeControl.moveTimeMs = 10;
+  GameRecord record = playGame(setup, engines, rules);
+  ASSERT_TRUE(record.failure);
+  EXPECT_EQ(record.failure->kind, FailureKind::NoChess960);
+  EXPECT_EQ(record.failedEngine, 1);
+  EXPECT_TRUE(record.moves.empty());
+  EXPECT_TRUE(white.offersChess960());
+  EXPECT_FALSE(black.running());
+}

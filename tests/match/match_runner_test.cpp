@@ -2,6 +2,10 @@
 // where the figures must say what is known of the two sides.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "match/match_runner.h"
 #include "match/openings.h"
 #include "test_tables.h"
@@ -27,7 +31,7 @@ MatchOutcome play(const MatchSettings& s, std::string& text) {
   initProgramTables();
   std::vector<std::string> openings;
   std::string error;
-  EXPECT_TRUE(readOpenings(s.openingsPath, openings, error)) << error;
+  EXPECT_TRUE(s.readStarts(openings, error)) << error;
   return runMatch(s, openings, [&](const std::string& t) { text += t; });
 }
 
@@ -72,4 +76,25 @@ TEST(MatchRunner, AnSprtOfAnEngineAgainstItselfStopsAtH0) {
   EXPECT_LT(m.games + m.abandoned, 40) << text;
   EXPECT_EQ(m.exitStatus, ExitH0Accepted);
   EXPECT_NE(text.find("SPRT: H0 accepted"), std::string::npos) << text;
+}
+
+TEST(MatchRunner, Chess960StartsArePlayedAsChess960) {
+  MatchSettings s = selfPlay(4);
+  s.chess960Starts = 1;
+  s.doubleChess960Starts = 1;
+  s.seed = 5;
+  s.rules.maxPlies = 80;
+  s.pgnPath = (std::filesystem::temp_directory_path() / "kestrun_chess960_match_test.pgn").string();
+  std::filesystem::remove(s.pgnPath);
+  std::string text;
+  MatchOutcome m = play(s, text);
+  EXPECT_EQ(m.failures, 0) << text;
+  EXPECT_EQ(m.games, 4);
+  EXPECT_NE(text.find("1 Chess960 and 1 double-Chess960 starts of seed 5"), std::string::npos) << text;
+  std::ifstream pgn(s.pgnPath);
+  std::string games((std::istreambuf_iterator<char>(pgn)), std::istreambuf_iterator<char>());
+  size_t variants = 0;
+  for (size_t at = 0; (at = games.find("[Variant \"Chess960\"]", at)) != std::string::npos; ++at) ++variants;
+  EXPECT_EQ(variants, 4u);
+  std::filesystem::remove(s.pgnPath);
 }

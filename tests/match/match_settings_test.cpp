@@ -53,6 +53,27 @@ TEST(MatchSettings, NodesAndSprt) {
   }
 }
 
+TEST(MatchSettings, Chess960StartsReplaceTheOpenings) {
+  MatchSettings s;
+  std::string error;
+  ASSERT_TRUE(parse("--chess960 3 --double-chess960 2 --seed 9", s, error)) << error;
+  EXPECT_TRUE(s.chess960());
+  EXPECT_EQ(s.games, 10);  // each start twice
+  std::vector<std::string> fens;
+  ASSERT_TRUE(s.readStarts(fens, error)) << error;
+  EXPECT_EQ(fens.size(), 5u);
+  EXPECT_EQ(s.startsText(), "3 Chess960 and 2 double-Chess960 starts of seed 9");
+
+  MatchSettings t;
+  ASSERT_TRUE(parse("--double-chess960 2 --games 7", t, error)) << error;
+  EXPECT_EQ(t.games, 7);
+  EXPECT_EQ(t.startsText(), "2 double-Chess960 starts of seed 1");
+  for (const char* bad : {"--chess960 0", "--chess960 x", "--openings a.fen --chess960 2"}) {
+    MatchSettings u;
+    EXPECT_FALSE(parse(bad, u, error)) << bad;
+  }
+}
+
 TEST(MatchSettings, ExitStatus) {
   SprtSettings sprt;
   struct Case {
