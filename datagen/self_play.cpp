@@ -16,6 +16,23 @@ int fullmoveOf(const std::string& fen) {
   return n > 0 ? n : 1;
 }
 
+// The record's castling bits name no rook: read back, each right castles
+// with the outermost rook on its side. In Chess960 another rook can come to
+// stand beyond the castling one (the other rook, or a promoted one); such a
+// position would read back castling with the wrong rook and is not kept.
+bool castlingReadsBack(const Position& pos, const TrainingRecord& r) {
+  if (!pos.chess960() || !pos.castling()) return true;
+  Position back;
+  if (!recordPosition(r, back) || back.castling() != pos.castling()) return false;
+  for (Color c : {White, Black})
+    for (bool kingSide : {true, false}) {
+      CastlingRights right = kingSide ? shortRight(c) : longRight(c);
+      if ((pos.castling() & right) && back.castlingRookSquare(c, kingSide) != pos.castlingRookSquare(c, kingSide))
+        return false;
+    }
+  return true;
+}
+
 }  // namespace
 
 SelfPlayGame playSelfPlayGame(UciEngine& engine, const GameStart& start, const SelfPlayRules& rules) {
@@ -72,8 +89,10 @@ SelfPlayGame playSelfPlayGame(UciEngine& engine, const GameStart& start, const S
     int whiteScore = !report.hasScore ? 0
                      : report.mate    ? sign * (report.value > 0 ? MateScore : -MateScore)
                                       : sign * report.value;
-    if (report.hasScore && !report.mate && !pos.inCheck() && !pos.isCaptureOrPromotion(m))
-      out.records.push_back(makeRecord(pos, fullmove, whiteScore, Drawn));
+    if (report.hasScore && !report.mate && !pos.inCheck() && !pos.isCaptureOrPromotion(m)) {
+      TrainingRecord record = makeRecord(pos, fullmove, whiteScore, Drawn);
+      if (castlingReadsBack(pos, record)) out.records.push_back(record);
+    }
 
     if (report.hasScore) {
       whiteAhead = whiteScore >= adj.winScore ? whiteAhead + 1 : 0;

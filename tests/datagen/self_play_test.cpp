@@ -115,3 +115,24 @@ TEST(SelfPlayGames, Chess960GamesOnAnEngineWithoutTheOptionStopTheRun) {
   EXPECT_NE(printed.find("no UCI_Chess960 option"), std::string::npos) << printed;
   std::filesystem::remove(path);
 }
+
+TEST(SelfPlayGames, Chess960PositionsWhoseCastlingRookTheRecordCannotNameAreLeftOut) {
+  initProgramTables();
+  // White castles long with the rook on c1; read back from a record, the
+  // right would castle with the rook beyond it on a1.
+  GameStart start;
+  start.fen = "1r1k2r1/pppppppp/8/8/8/8/PPPPPPPP/R1RK4 w C - 0 1";
+  start.chess960 = true;
+  UciEngine engine(realEngine(), EngineTimeouts());
+  SelfPlayRules rules;
+  rules.nodes = 300;
+  rules.adjudication.maxPlies = 40;
+  SelfPlayGame game = playSelfPlayGame(engine, start, rules);
+  ASSERT_FALSE(game.failure) << game.failure->report();
+  ASSERT_FALSE(game.records.empty());
+  for (const TrainingRecord& r : game.records) {
+    Position pos;
+    ASSERT_TRUE(recordPosition(r, pos)) << recordFen(r);
+    EXPECT_FALSE((pos.castling() & WhiteLong) && pos.pieceOn(A1) == makePiece(White, Rook)) << recordFen(r);
+  }
+}
