@@ -49,8 +49,9 @@ their move comments.
   --draw-plies N          ... for N plies in a row draws (default 10)
   --progress S            a progress line every S seconds (default 30)
   --from-pgn FILE...      convert these PGN files (the rest of the arguments)
-Exit status 1 when the engine would not start or the output could not be
-written, 2 on a bad command line.
+Exit status 1 when the engine would not start (or, asked for Chess960 games,
+offers no UCI_Chess960) or the output could not be written, 2 on a bad
+command line.
 )";
 }
 

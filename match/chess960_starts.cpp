@@ -1,5 +1,6 @@
 #include "match/chess960_starts.h"
 
+#include <numeric>
 #include <random>
 
 namespace {
@@ -75,8 +76,13 @@ std::string chess960Fen(int white, int black, Color first) {
 std::vector<std::string> drawChess960Starts(int chess960, int doubles, uint64_t seed) {
   std::mt19937_64 random(seed);
   std::vector<std::string> fens;
+  // A shuffle of the 960, taken in turn: no start twice before all have come.
+  std::vector<int> order(Chess960Count);
+  std::iota(order.begin(), order.end(), 0);
   for (int i = 0; i < chess960; ++i) {
-    int n = static_cast<int>(below(random, Chess960Count));
+    int left = Chess960Count - i % Chess960Count;
+    std::swap(order[static_cast<size_t>(left - 1)], order[below(random, static_cast<uint64_t>(left))]);
+    int n = order[static_cast<size_t>(left - 1)];
     fens.push_back(chess960Fen(n, n));
   }
   for (int i = 0; i < doubles; ++i) {

@@ -25,6 +25,7 @@ std::string chess960BackRank(int number);
 // engine would otherwise castle where the game's board cannot.
 std::string chess960Fen(int white, int black, Color first = White);
 
-// `chess960` starts of Chess960 and then `doubles` of double Chess960,
-// drawn from `seed` (the same seed gives the same starts everywhere).
+// `chess960` starts of Chess960, none twice among any 960 in a row, and
+// then `doubles` of double Chess960, drawn from `seed` (the same seed gives
+// the same starts everywhere).
 std::vector<std::string> drawChess960Starts(int chess960, int doubles, uint64_t seed);

@@ -114,6 +114,8 @@ TEST(Chess960Starts, DrawsRepeatWithTheSeedAndReachEveryStart) {
     }
   }
   EXPECT_EQ(single.size(), 960u);
+  std::vector<std::string> first = drawChess960Starts(960, 0, 2);
+  EXPECT_EQ(std::set<std::string>(first.begin(), first.end()).size(), 960u);
   // Each side's rank drawn on its own: all of them on each side, and the
   // same on both as rarely as chance gives (20000 / 960, about 21).
   EXPECT_EQ(white.size(), 960u);
