@@ -1,17 +1,16 @@
-// The net's inputs: one feature per (piece colour, piece type, square) seen
-// from each side, so that both sides' accumulators read the board as if they
-// played White and a position and its colour mirror evaluate alike.
+// The net's inputs in the board's own types: format::featureIndex for a
+// Piece, and what a move changes, as the evaluator records it.
 #pragma once
 
 #include "board/types.h"
+#include "nnue/net_format.h"
 
 namespace nnue {
 
-// The own pieces first, then the opponent's; the squares from the
-// perspective's own back rank.
-constexpr int featureIndex(Color perspective, Piece p, Square s) {
-  return (colorOf(p) == perspective ? 0 : 384) + (typeOf(p) - Pawn) * 64 +
-         (perspective == White ? s : s ^ 56);
+// The input of piece p on s for `perspective`, whose own king is on ownKing.
+inline int featureIndex(const format::Shape& shape, Color perspective, Square ownKing, Piece p,
+                        Square s) {
+  return format::featureIndex(shape, perspective, ownKing, colorOf(p), typeOf(p) - Pawn, s);
 }
 
 // What a move does to one piece: it leaves `from` and arrives on `to`;
