@@ -1,5 +1,6 @@
 #include "nnue/evaluator.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -25,9 +26,6 @@ int boardRows(const Network& net, const Position& pos, Color perspective, const 
   return count;
 }
 
-int outputBucket(const Network& net, const Position& pos) {
-  return format::outputBucket(net.shape(), popCount(pos.pieces()));
-}
 
 }  // namespace
 
@@ -53,7 +51,7 @@ void Evaluator::prepare() {
 
 void Evaluator::reset(const Position& pos) {
   prepare();
-  frames_[0] = Frame{{nullptr, nullptr}, 0, {}};
+  frames_[0] = Frame{{nullptr, nullptr}, 0, -1, {}};
   const Board board = boardAt(pos, 0);
   for (Color p : {White, Black}) refresh(0, p, board);
 }
@@ -65,12 +63,13 @@ void Evaluator::push(const Position& before, Move m) {
   if (!isRealMove(m)) return pushNull();
   if (top_ == Capacity - 1) {
     ++overflow_;
-    frames_[top_] = Frame{{nullptr, nullptr}, -1, {}};
+    frames_[top_] = Frame{{nullptr, nullptr}, -1, -1, {}};
     return;
   }
   Frame& f = frames_[++top_];
   f.values[White] = f.values[Black] = nullptr;
   f.dirtyCount = 0;
+  f.kingDirty = -1;
   const auto record = [&f](Piece p, Square from, Square to) {
     f.dirty[f.dirtyCount++] = DirtyPiece{p, from, to};
   };
@@ -83,7 +82,10 @@ void Evaluator::push(const Position& before, Move m) {
       const Rank back = rankOf(from);
       const Square kingTo = makeSquare(kingSide ? FileG : FileC, back);
       const Square rookTo = makeSquare(kingSide ? FileF : FileD, back);
-      if (kingTo != from) record(moved, from, kingTo);
+      if (kingTo != from) {
+        f.kingDirty = f.dirtyCount;
+        record(moved, from, kingTo);
+      }
       if (rookTo != to) record(before.pieceOn(to), to, rookTo);
       break;
     }
@@ -97,6 +99,7 @@ void Evaluator::push(const Position& before, Move m) {
       if (!before.isEmpty(to)) record(before.pieceOn(to), to, NoSquare);
       break;
     default:
+      if (typeOf(moved) == King) f.kingDirty = f.dirtyCount;
       record(moved, from, to);
       if (!before.isEmpty(to)) record(before.pieceOn(to), to, NoSquare);
       break;
@@ -109,27 +112,27 @@ void Evaluator::pushCopy(const int16_t* sums) {
       ++overflow_;
     else
       ++top_;
-    frames_[top_] = Frame{{nullptr, nullptr}, -1, {}};
+    frames_[top_] = Frame{{nullptr, nullptr}, -1, -1, {}};
     return;
   }
   int16_t* out = storage(++top_);
   std::memcpy(out, sums, size_t(2) * hidden_ * sizeof(int16_t));
-  frames_[top_] = Frame{{out, out + hidden_}, 0, {}};
+  frames_[top_] = Frame{{out, out + hidden_}, 0, -1, {}};
 }
 
 void Evaluator::pushNull() {
   if (top_ == Capacity - 1) {
     ++overflow_;
-    frames_[top_] = Frame{{nullptr, nullptr}, -1, {}};
+    frames_[top_] = Frame{{nullptr, nullptr}, -1, -1, {}};
     return;
   }
-  frames_[++top_] = Frame{{nullptr, nullptr}, 0, {}};
+  frames_[++top_] = Frame{{nullptr, nullptr}, 0, -1, {}};
 }
 
 void Evaluator::pop() {
   if (overflow_ > 0) {
     --overflow_;
-    frames_[top_] = Frame{{nullptr, nullptr}, -1, {}};
+    frames_[top_] = Frame{{nullptr, nullptr}, -1, -1, {}};
     return;
   }
   --top_;
@@ -144,11 +147,9 @@ int Evaluator::cacheSlot(Color p, Square king) const {
 // Whether the frame's move took the perspective's own king to another
 // bucket or across the mirror.
 bool Evaluator::needsRefresh(const Frame& f, Color p) const {
-  const Piece king = makePiece(p, King);
-  for (int i = 0; i < f.dirtyCount; ++i)
-    if (f.dirty[i].piece == king)
-      return format::needsRefresh(net_->shape(), p, f.dirty[i].from, f.dirty[i].to);
-  return false;
+  if (f.kingDirty < 0) return false;
+  const DirtyPiece& king = f.dirty[f.kingDirty];
+  return colorOf(king.piece) == p && format::needsRefresh(net_->shape(), p, king.from, king.to);
 }
 
 // The board of a frame at or below the top, from the top's position with
@@ -173,6 +174,7 @@ void Evaluator::refresh(int frame, Color p, const Board& board) {
   const format::Shape& shape = net_->shape();
   const Square king = lsb(board.pieces[p][King - Pawn]);
   const int slot = cacheSlot(p, king);
+  const PerspectiveInputs inputs(shape, p, king);
   Board& was = cacheBoards_[slot];
   const int16_t* added[32];
   const int16_t* removed[32];
@@ -181,10 +183,9 @@ void Evaluator::refresh(int frame, Color p, const Board& board) {
     for (int t = 0; t < 6; ++t) {
       const Bitboard now = board.pieces[c][t], before = was.pieces[c][t];
       for (Bitboard b = now & ~before; b; b &= b - 1)
-        added[addedCount++] = net_->featureWeights(format::featureIndex(shape, p, king, c, t, lsb(b)));
+        added[addedCount++] = net_->featureWeights(inputs.index(c, t, lsb(b)));
       for (Bitboard b = before & ~now; b; b &= b - 1)
-        removed[removedCount++] =
-            net_->featureWeights(format::featureIndex(shape, p, king, c, t, lsb(b)));
+        removed[removedCount++] = net_->featureWeights(inputs.index(c, t, lsb(b)));
     }
   int16_t* out = storage(frame) + p * hidden_;
   refreshAccumulator(cached(slot), out, added, addedCount, removed, removedCount, hidden_);
@@ -192,61 +193,82 @@ void Evaluator::refresh(int frame, Color p, const Board& board) {
   frames_[frame].values[p] = out;
 }
 
-// Frame k for the perspective from frame k - 1, which is up to date for it;
-// `king` is in the same bucket and on the same side as the perspective's
-// king at frame k.
-void Evaluator::apply(int k, Color p, Square king) {
+// Frame k from frame k - 1 for the perspectives that are up to date at
+// k - 1 and not at k; the inputs are those of the perspectives' kings at
+// the top, in the same bucket and on the same side as at frame k.
+void Evaluator::apply(int k, const bool perspectives[2], const PerspectiveInputs inputs[2]) {
   Frame& f = frames_[k];
-  const int16_t* parent = frames_[k - 1].values[p];
-  if (f.dirtyCount == 0) {
-    f.values[p] = parent;
-    return;
+  const Frame& parent = frames_[k - 1];
+  for (Color p : {White, Black}) {
+    if (!perspectives[p]) continue;
+    if (f.dirtyCount == 0) {
+      f.values[p] = parent.values[p];
+      continue;
+    }
+    const int16_t* added[MaxRowsAdded];
+    const int16_t* removed[MaxRowsRemoved];
+    int addedCount = 0, removedCount = 0;
+    for (int i = 0; i < f.dirtyCount; ++i) {
+      const DirtyPiece& d = f.dirty[i];
+      if (d.from != NoSquare)
+        removed[removedCount++] = net_->featureWeights(inputs[p].index(d.piece, d.from));
+      if (d.to != NoSquare) added[addedCount++] = net_->featureWeights(inputs[p].index(d.piece, d.to));
+    }
+    int16_t* out = storage(k) + p * hidden_;
+    updateAccumulator(out, parent.values[p], added, addedCount, removed, removedCount, hidden_);
+    f.values[p] = out;
   }
-  const format::Shape& shape = net_->shape();
-  const int16_t* added[MaxRowsAdded];
-  const int16_t* removed[MaxRowsRemoved];
-  int addedCount = 0, removedCount = 0;
-  for (int i = 0; i < f.dirtyCount; ++i) {
-    const DirtyPiece& d = f.dirty[i];
-    if (d.from != NoSquare)
-      removed[removedCount++] = net_->featureWeights(featureIndex(shape, p, king, d.piece, d.from));
-    if (d.to != NoSquare)
-      added[addedCount++] = net_->featureWeights(featureIndex(shape, p, king, d.piece, d.to));
-  }
-  int16_t* out = storage(k) + p * hidden_;
-  updateAccumulator(out, parent, added, addedCount, removed, removedCount, hidden_);
-  f.values[p] = out;
 }
 
-// Updating costs a pass over the sums a frame plus a row a changed feature;
-// refreshing at the top from the cache, about as much as a rebuild at worst.
-// Updating brings the frames between up to date, which the siblings of the
-// node will start from; so does a refresh at the frame of the king's move,
-// from which the frames above are then updated.
-void Evaluator::updatePerspective(const Position& pos, Color p) {
+// The frame from which the perspective's sums are brought up to the top:
+// the nearest up to date, or one refreshed from the cache. Updating costs a
+// pass over the sums a frame plus a row a changed feature; refreshing at the
+// top, about as much as a rebuild at worst. Updating brings the frames
+// between up to date, which the siblings of the node will start from; so
+// does a refresh at the frame of the king's move, from which the frames
+// above are then updated.
+int Evaluator::chainStart(const Position& pos, Color p) {
   const int limit = popCount(pos.pieces());
-  int cost = 0, k = top_;
-  for (; !frames_[k].values[p]; --k) {
+  int cost = 0;
+  for (int k = top_;; --k) {
     const Frame& f = frames_[k];
-    if (k == 0 || f.dirtyCount < 0) return refresh(top_, p, boardAt(pos, top_));
+    if (f.values[p]) return k;
+    if (k == 0 || f.dirtyCount < 0) break;
     if (needsRefresh(f, p)) {
       refresh(k, p, boardAt(pos, k));
-      break;
+      return k;
     }
     for (int i = 0; i < f.dirtyCount; ++i) cost += rowsOf(f.dirty[i]);
-    if (++cost > limit) return refresh(top_, p, boardAt(pos, top_));
+    if (++cost > limit) break;
   }
-  const Square king = pos.kingSquare(p);
-  for (++k; k <= top_; ++k) apply(k, p, king);
+  refresh(top_, p, boardAt(pos, top_));
+  return top_;
 }
 
 void Evaluator::update(const Position& pos) {
   Frame& f = frames_[top_];
-  for (Color p : {White, Black})
-    if (!f.values[p]) updatePerspective(pos, p);
+  if (f.values[White] && f.values[Black]) return;
+  // Most often the parent is up to date and the move needs no refresh.
+  const Frame& parent = frames_[top_ > 0 ? top_ - 1 : 0];
+  if (top_ > 0 && f.dirtyCount >= 0 && !f.values[White] && !f.values[Black] && parent.values[White] &&
+      parent.values[Black] && !needsRefresh(f, White) && !needsRefresh(f, Black)) {
+    const bool both[2] = {true, true};
+    const PerspectiveInputs inputs[2] = {{net_->shape(), White, pos.kingSquare(White)},
+                                         {net_->shape(), Black, pos.kingSquare(Black)}};
+    return apply(top_, both, inputs);
+  }
+  const int start[2] = {f.values[White] ? top_ : chainStart(pos, White),
+                        f.values[Black] ? top_ : chainStart(pos, Black)};
+  const PerspectiveInputs inputs[2] = {{net_->shape(), White, pos.kingSquare(White)},
+                                       {net_->shape(), Black, pos.kingSquare(Black)}};
+  for (int k = std::min(start[White], start[Black]) + 1; k <= top_; ++k) {
+    const bool perspectives[2] = {k > start[White], k > start[Black]};
+    apply(k, perspectives, inputs);
+  }
   // A refresh at the top of a null move's frame leaves one perspective in
   // the frame's storage and the other an ancestor's: sums() hands out both
-  // as one block.
+  // as one block. Every frame below the top is so already, from the time
+  // it was the top or from its parent.
   int16_t* own = storage(top_);
   if (f.values[Black] != f.values[White] + hidden_)
     for (Color p : {White, Black})
@@ -260,7 +282,7 @@ int Evaluator::evaluate(const Position& pos) {
   update(pos);
   const Frame& f = frames_[top_];
   const Color us = pos.sideToMove();
-  const int bucket = outputBucket(*net_, pos);
+  const int bucket = net_->outputBucket(popCount(pos.pieces()));
   const int16_t* weights = net_->outputWeights(bucket);
   const int64_t sum = net_->smallOutputWeights()
                           ? outputSum(f.values[us], f.values[us ^ 1], weights, hidden_)
@@ -277,7 +299,7 @@ int freshEvaluate(const Network& net, const Position& pos, const KernelSet& kern
     kernels.build(acc[p].data(), net.featureBias(), rows, count, hidden);
   }
   const Color us = pos.sideToMove();
-  const int bucket = outputBucket(net, pos);
+  const int bucket = format::outputBucket(net.shape(), popCount(pos.pieces()));
   const auto sum = net.smallOutputWeights() ? kernels.outputSum : portable::outputSum;
   return outputValue(net, bucket,
                      sum(acc[us].data(), acc[us ^ 1].data(), net.outputWeights(bucket), hidden));

@@ -83,6 +83,7 @@ class Evaluator {
     const int16_t* values[2];
     // -1: the changes are unknown (past the stack's end), refresh.
     int dirtyCount;
+    int kingDirty;  // the king's change among the dirty pieces, or -1
     DirtyPiece dirty[MaxDirtyPieces];
   };
 
@@ -98,8 +99,8 @@ class Evaluator {
   bool needsRefresh(const Frame& f, Color perspective) const;
   Board boardAt(const Position& pos, int frame) const;
   void refresh(int frame, Color perspective, const Board& board);
-  void apply(int frame, Color perspective, Square king);
-  void updatePerspective(const Position& pos, Color perspective);
+  void apply(int frame, const bool perspectives[2], const PerspectiveInputs inputs[2]);
+  int chainStart(const Position& pos, Color perspective);
 
   const Network* net_ = nullptr;
   int hidden_ = 0;  // the net the storage was sized for

@@ -134,6 +134,8 @@ bool Network::read(const unsigned char* data, size_t size, std::string& problem)
   for (size_t b = 0; b < format::MaxOutputBuckets; ++b, p += 4)
     outputBiases_[b] = b < outputs ? static_cast<int32_t>(readU32(p)) : 0;
   shape_ = s;
+  for (int count = 0; count <= 32; ++count)
+    outputBucketByCount_[count] = static_cast<uint8_t>(format::outputBucket(s, count));
   version_ = header.version;
   smallOutputWeights_ = small;
   scale_ = header.scale;

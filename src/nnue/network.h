@@ -41,6 +41,8 @@ class Network {
     return outputWeights_.get() + size_t(bucket) * 2 * size_t(shape_.hidden);
   }
   int32_t outputBias(int bucket) const { return outputBiases_[bucket]; }
+  // format::outputBucket by a table, without its division.
+  int outputBucket(int pieceCount) const { return outputBucketByCount_[pieceCount]; }
   // Every output weight within [-127, 127], as the vector output path needs.
   bool smallOutputWeights() const { return smallOutputWeights_; }
 
@@ -52,6 +54,7 @@ class Network {
   AlignedBuffer bias_;
   AlignedBuffer outputWeights_;
   int32_t outputBiases_[format::MaxOutputBuckets] = {};
+  uint8_t outputBucketByCount_[33] = {};
   bool smallOutputWeights_ = true;
 };
 

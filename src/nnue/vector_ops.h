@@ -91,14 +91,16 @@ struct Avx512 {
   static Vec maddPairs(Vec a, Vec b) { return _mm512_madd_epi16(a, b); }
   static Vec zero32() { return _mm512_setzero_si512(); }
   static Vec add32(Vec a, Vec b) { return _mm512_add_epi32(a, b); }
-  // Through memory: GCC 12 takes the upper half's extraction for a read of
-  // an uninitialised value. Once a block of values, its cost is nothing.
+  // The two halves' int32 lanes added first: a block of the output layer
+  // gives a lane at most 16 steps of 2 * 255 * 255 * 127, so the sum of two
+  // lanes stays far below 2^31; AVX2 then widens them. The halves are taken
+  // through memory: GCC 12 takes the intrinsics that extract the upper half
+  // for reads of an uninitialised value.
   static int64_t sum32(Vec v) {
     alignas(64) int32_t lanes[16];
     _mm512_store_si512(lanes, v);
-    int64_t sum = 0;
-    for (int32_t lane : lanes) sum += lane;
-    return sum;
+    return Avx2::sum32(_mm256_add_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(lanes)),
+                                        _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes + 8))));
   }
 };
 #endif

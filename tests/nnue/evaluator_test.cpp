@@ -211,6 +211,24 @@ class NnueEvaluator : public ::testing::Test {
   static void SetUpTestSuite() { initBoardTables(); }
 };
 
+// The evaluator's inputs worked out once a king are the format's, for every
+// king square, piece and square of shapes with and without the mirror.
+TEST_F(NnueEvaluator, PerspectiveInputsAreTheFormats) {
+  for (const RandomNetShape& shape : {RandomNetShape{16, 127}, Bucketed, {16, 127, 2, 5, false, 1}}) {
+    const format::Shape& s = testNet(shape).shape();
+    for (Color p : {White, Black})
+      for (Square king = 0; king < 64; ++king) {
+        const PerspectiveInputs inputs(s, p, king);
+        for (Color c : {White, Black})
+          for (int type = 0; type < 6; ++type)
+            for (Square square = 0; square < 64; ++square)
+              ASSERT_EQ(inputs.index(makePiece(c, type + Pawn), square),
+                        format::featureIndex(s, p, king, c, type, square))
+                  << p << " " << king << " " << c << " " << type << " " << square;
+      }
+  }
+}
+
 TEST_F(NnueEvaluator, IncrementalEqualsFreshAlongRandomWalks) {
   for (const RandomNetShape& shape : {RandomNetShape{256, 127}, Bucketed}) {
     const Network& net = testNet(shape);
