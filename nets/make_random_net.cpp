@@ -19,7 +19,8 @@ bool within(int v, int low, int high) { return v >= low && v <= high; }
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 7 || (argc == 7 && std::strcmp(argv[6], "mirror") != 0)) {
-    std::fprintf(stderr, "usage: %s FILE [SEED [HIDDEN [KING_BUCKETS [OUTPUT_BUCKETS [mirror]]]]]\n",
+    std::fprintf(stderr,
+                 "usage: %s FILE [SEED [HIDDEN [KING_BUCKETS [OUTPUT_BUCKETS [mirror]]]]]\n",
                  argv[0]);
     return 2;
   }

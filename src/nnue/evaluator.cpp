@@ -212,7 +212,8 @@ void Evaluator::apply(int k, const bool perspectives[2], const PerspectiveInputs
       const DirtyPiece& d = f.dirty[i];
       if (d.from != NoSquare)
         removed[removedCount++] = net_->featureWeights(inputs[p].index(d.piece, d.from));
-      if (d.to != NoSquare) added[addedCount++] = net_->featureWeights(inputs[p].index(d.piece, d.to));
+      if (d.to != NoSquare)
+        added[addedCount++] = net_->featureWeights(inputs[p].index(d.piece, d.to));
     }
     int16_t* out = storage(k) + p * hidden_;
     updateAccumulator(out, parent.values[p], added, addedCount, removed, removedCount, hidden_);
@@ -248,19 +249,20 @@ int Evaluator::chainStart(const Position& pos, Color p) {
 void Evaluator::update(const Position& pos) {
   Frame& f = frames_[top_];
   if (f.values[White] && f.values[Black]) return;
-  // Most often the parent is up to date and the move needs no refresh.
-  const Frame& parent = frames_[top_ > 0 ? top_ - 1 : 0];
-  if (top_ > 0 && f.dirtyCount >= 0 && !f.values[White] && !f.values[Black] && parent.values[White] &&
-      parent.values[Black] && !needsRefresh(f, White) && !needsRefresh(f, Black)) {
-    const bool both[2] = {true, true};
-    const PerspectiveInputs inputs[2] = {{net_->shape(), White, pos.kingSquare(White)},
-                                         {net_->shape(), Black, pos.kingSquare(Black)}};
-    return apply(top_, both, inputs);
+  const PerspectiveInputs inputs[2] = {{net_->shape(), White, pos.kingSquare(White)},
+                                       {net_->shape(), Black, pos.kingSquare(Black)}};
+  // Most often the parent is up to date and the move needs no refresh: no
+  // walk down the stack.
+  if (top_ > 0 && f.dirtyCount >= 0 && !f.values[White] && !f.values[Black]) {
+    const Frame& parent = frames_[top_ - 1];
+    if (parent.values[White] && parent.values[Black] && !needsRefresh(f, White) &&
+        !needsRefresh(f, Black)) {
+      const bool both[2] = {true, true};
+      return apply(top_, both, inputs);
+    }
   }
   const int start[2] = {f.values[White] ? top_ : chainStart(pos, White),
                         f.values[Black] ? top_ : chainStart(pos, Black)};
-  const PerspectiveInputs inputs[2] = {{net_->shape(), White, pos.kingSquare(White)},
-                                       {net_->shape(), Black, pos.kingSquare(Black)}};
   for (int k = std::min(start[White], start[Black]) + 1; k <= top_; ++k) {
     const bool perspectives[2] = {k > start[White], k > start[Black]};
     apply(k, perspectives, inputs);

@@ -170,7 +170,8 @@ bool Network::readFile(const std::string& path, std::string& problem) {
   while (in && bytes.size() < limit) {
     const size_t at = bytes.size();
     bytes.resize(std::min(limit, at + Piece));
-    in.read(reinterpret_cast<char*>(bytes.data() + at), static_cast<std::streamsize>(bytes.size() - at));
+    in.read(reinterpret_cast<char*>(bytes.data() + at),
+            static_cast<std::streamsize>(bytes.size() - at));
     bytes.resize(at + static_cast<size_t>(in.gcount()));
   }
   if (in.bad()) {

@@ -76,9 +76,12 @@ std::vector<unsigned char> randomNetFile(uint64_t seed, RandomNetShape shape) {
     for (uint32_t field : {version, uint32_t(format::InputsPerBucket), uint32_t(s.kingBuckets),
                            s.mirror ? format::FlagMirror : 0u})
       put32(out, field);
-    for (int square = 0; square < 64; ++square)
-      out.push_back(static_cast<unsigned char>(
-          s.mirror && (square & 7) >= 4 ? 0 : randomNetKingBucket(square, s.kingBuckets, s.mirror)));
+    // Mirrored, files e to h are never read: 0 there.
+    for (int square = 0; square < 64; ++square) {
+      const bool read = !s.mirror || (square & 7) < 4;
+      const int bucket = read ? randomNetKingBucket(square, s.kingBuckets, s.mirror) : 0;
+      out.push_back(static_cast<unsigned char>(bucket));
+    }
     for (uint32_t field : {uint32_t(h), uint32_t(s.outputBuckets), format::ActivationSCReLU,
                            uint32_t(format::QA), uint32_t(format::QB), 400u})
       put32(out, field);
@@ -88,8 +91,9 @@ std::vector<unsigned char> randomNetFile(uint64_t seed, RandomNetShape shape) {
   for (int i = 0; i < h; ++i) put16(out, random.between(0, 160));
   for (int i = 0; i < s.outputBuckets * 2 * h; ++i)
     put16(out, random.between(-shape.outputRange, shape.outputRange));
+  constexpr int MaxBias = format::QA * format::QB;
   for (int b = 0; b < s.outputBuckets; ++b)
-    put32(out, static_cast<uint32_t>(random.between(-format::QA * format::QB, format::QA * format::QB)));
+    put32(out, static_cast<uint32_t>(random.between(-MaxBias, MaxBias)));
   put32(out, format::crc32(out.data(), out.size()));
   return out;
 }

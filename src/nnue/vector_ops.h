@@ -99,8 +99,10 @@ struct Avx512 {
   static int64_t sum32(Vec v) {
     alignas(64) int32_t lanes[16];
     _mm512_store_si512(lanes, v);
-    return Avx2::sum32(_mm256_add_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(lanes)),
-                                        _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes + 8))));
+    const auto half = [&lanes](int at) {
+      return _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes + at));
+    };
+    return Avx2::sum32(_mm256_add_epi32(half(0), half(8)));
   }
 };
 #endif

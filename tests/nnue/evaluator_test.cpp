@@ -84,7 +84,8 @@ void count(const format::Shape& shape, const Position& pos, Move m, Seen& seen) 
         moveKind(m) == MoveCastling ? makeSquare(to > from ? FileG : FileC, rankOf(from)) : to;
     seen.kingBucketChanges +=
         format::kingBucket(shape, us, from) != format::kingBucket(shape, us, kingTo);
-    seen.mirrorCrossings += format::mirrored(shape, us, from) != format::mirrored(shape, us, kingTo);
+    seen.mirrorCrossings +=
+        format::mirrored(shape, us, from) != format::mirrored(shape, us, kingTo);
   }
   switch (moveKind(m)) {
     case MoveCastling: {
@@ -214,7 +215,8 @@ class NnueEvaluator : public ::testing::Test {
 // The evaluator's inputs worked out once a king are the format's, for every
 // king square, piece and square of shapes with and without the mirror.
 TEST_F(NnueEvaluator, PerspectiveInputsAreTheFormats) {
-  for (const RandomNetShape& shape : {RandomNetShape{16, 127}, Bucketed, {16, 127, 2, 5, false, 1}}) {
+  for (const RandomNetShape& shape :
+       {RandomNetShape{16, 127}, Bucketed, RandomNetShape{16, 127, 2, 5, false, 1}}) {
     const format::Shape& s = testNet(shape).shape();
     for (Color p : {White, Black})
       for (Square king = 0; king < 64; ++king) {
