@@ -1,9 +1,9 @@
 // The accumulator kernels: a perspective's hidden-layer sums built from the
-// bias and the rows of the features present, or brought from a parent's sums
-// by the rows a move adds and removes, in one pass over the values. Every
-// sum is int16 and wraps as int16 does, so the order of the rows never
-// changes the result and an update equals a rebuild exactly. The portable
-// functions are the reference the vector ones must match.
+// bias and the rows of the features present, or brought from other sums by
+// the rows a move adds and removes, in one pass over the values. Every sum
+// is int16 and wraps as int16 does, so the order of the rows never changes
+// the result and an update equals a rebuild exactly. The portable functions
+// are the reference every vector path must match (kernels.h).
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,11 @@ void buildAccumulator(int16_t* out, const int16_t* bias, const int16_t* const* r
 void updateAccumulator(int16_t* out, const int16_t* in, const int16_t* const* added,
                        int addedCount, const int16_t* const* removed, int removedCount,
                        int hidden);
+// cached += the added rows - the removed rows, any number of each, and out
+// = the result: a refresh from the cache, which keeps the new sums too.
+void refreshAccumulator(int16_t* cached, int16_t* out, const int16_t* const* added,
+                        int addedCount, const int16_t* const* removed, int removedCount,
+                        int hidden);
 
 namespace portable {
 void buildAccumulator(int16_t* out, const int16_t* bias, const int16_t* const* rows, int count,
@@ -28,6 +33,9 @@ void buildAccumulator(int16_t* out, const int16_t* bias, const int16_t* const* r
 void updateAccumulator(int16_t* out, const int16_t* in, const int16_t* const* added,
                        int addedCount, const int16_t* const* removed, int removedCount,
                        int hidden);
+void refreshAccumulator(int16_t* cached, int16_t* out, const int16_t* const* added,
+                        int addedCount, const int16_t* const* removed, int removedCount,
+                        int hidden);
 }  // namespace portable
 
 }  // namespace nnue

@@ -7,9 +7,12 @@
 // the position BEFORE the move (which records the pieces that change and
 // computes nothing), then pos.doMove; after pos.undoMove it calls pop(). A
 // null move is pushNull()/pop(). evaluate(pos) brings the top frame up to
-// date from the nearest computed frame below it (or rebuilds it from the
-// board when that is cheaper) and runs the output layer, so nodes that
-// never evaluate (cut by the hash, in check) cost no accumulator work. At
+// date from the nearest computed frame below it and runs the output layer,
+// so nodes that never evaluate (cut by the hash, in check) cost no
+// accumulator work. Each perspective is brought up to date on its own: a
+// king move that changes its own perspective's king bucket or side of the
+// mirror changes every input of that perspective, which is then refreshed
+// from a cache (below) while the other perspective is updated as usual. At
 // the root the thread calls reset(pos). At a split point the master brings
 // its top frame up to date (update) and hands out its sums (sums()); every
 // thread searching there, the master too, pushes a copy of them with
@@ -29,6 +32,7 @@
 #include "board/types.h"
 #include "nnue/aligned_buffer.h"
 #include "nnue/features.h"
+#include "nnue/kernels.h"
 #include "nnue/network.h"
 
 namespace nnue {
@@ -36,7 +40,7 @@ namespace nnue {
 class Evaluator {
  public:
   // Every ply of the search and a margin; a deeper push still works, by
-  // rebuilding from the board.
+  // refreshing from the board.
   static constexpr int Capacity = MaxPly + 32;
 
   // Without a net: push and pop work, nothing else until setNetwork.
@@ -49,7 +53,8 @@ class Evaluator {
   void setNetwork(const Network& net) { net_ = &net; }
   const Network& network() const { return *net_; }
 
-  // Empties the stack and builds its one frame from the board.
+  // Empties the stack and the refresh cache and builds the one frame from
+  // the board.
   void reset(const Position& pos);
   void push(const Position& before, Move m);
   // A frame holding a copy of `sums` (both perspectives, of this net's
@@ -64,42 +69,61 @@ class Evaluator {
   int evaluate(const Position& pos);
 
   int ply() const { return top_ + overflow_; }
-  bool upToDate() const { return frames_[top_].values != nullptr; }
+  bool upToDate() const { return frames_[top_].values[White] && frames_[top_].values[Black]; }
   // The top frame's sums for a perspective; only when upToDate().
-  const int16_t* accumulator(Color perspective) const {
-    return frames_[top_].values + perspective * net_->hidden();
-  }
-  // Both perspectives' (White's first), for pushCopy; only when upToDate().
-  const int16_t* sums() const { return frames_[top_].values; }
+  const int16_t* accumulator(Color perspective) const { return frames_[top_].values[perspective]; }
+  // Both perspectives' (White's first), for pushCopy; only after update().
+  const int16_t* sums() const { return frames_[top_].values[White]; }
 
  private:
   struct Frame {
-    // This frame's sums, both perspectives (White's first): its own storage,
-    // or an ancestor's after a move that changed no feature (a null move).
-    // Null while out of date.
-    const int16_t* values;
-    // -1: the changes are unknown (past the stack's end), rebuild.
+    // This frame's sums for each perspective: its own storage, or an
+    // ancestor's after a move that changed no feature (a null move). Null
+    // while out of date.
+    const int16_t* values[2];
+    // -1: the changes are unknown (past the stack's end), refresh.
     int dirtyCount;
+    int kingDirty;  // the king's change among the dirty pieces, or -1
     DirtyPiece dirty[MaxDirtyPieces];
   };
 
+  // The pieces of a position by colour and type (pawn first).
+  struct Board {
+    Bitboard pieces[2][6];
+  };
+
   int16_t* storage(int frame) { return storage_.get() + size_t(frame) * 2 * hidden_; }
+  int16_t* cached(int slot) { return cache_.get() + size_t(slot) * hidden_; }
+  int cacheSlot(Color perspective, Square king) const;
   void prepare();
-  void build(int frame, const Position& pos);
-  void apply(int frame);
+  bool needsRefresh(const Frame& f, Color perspective) const;
+  Board boardAt(const Position& pos, int frame) const;
+  void refresh(int frame, Color perspective, const Board& board);
+  void apply(int frame, const bool perspectives[2], const PerspectiveInputs inputs[2]);
+  int chainStart(const Position& pos, Color perspective);
 
   const Network* net_ = nullptr;
   int hidden_ = 0;  // the net the storage was sized for
+  int cacheSlots_ = 0;
   AlignedBuffer storage_;
+  // The refresh cache: per perspective and per (king bucket, side of the
+  // mirror), the sums last built there and the board they stand for. A
+  // refresh adds and removes only the pieces that differ, far fewer than a
+  // rebuild's every piece.
+  AlignedBuffer cache_;
+  Board cacheBoards_[2 * format::MaxKingBuckets * 2];
   int top_ = 0;
   // Pushes past Capacity: the top frame then stands for the deepest
-  // position, and is rebuilt from the board whenever it is evaluated.
+  // position, and is refreshed from the board whenever it is evaluated.
   int overflow_ = 0;
   Frame frames_[Capacity];
 };
 
-// The value of the position from scratch with the portable code alone: the
-// reference the incremental and vector paths must equal.
+// The value of the position from scratch with one set of kernels (the
+// portable output layer for a net with output weights beyond 127).
+int freshEvaluate(const Network& net, const Position& pos, const KernelSet& kernels);
+// The same with the portable code alone: the reference the incremental and
+// vector paths must equal.
 int referenceEvaluate(const Network& net, const Position& pos);
 
 }  // namespace nnue

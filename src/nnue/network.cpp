@@ -1,7 +1,6 @@
 #include "nnue/network.h"
 
-#include <array>
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -11,16 +10,6 @@ namespace nnue {
 
 namespace {
 
-constexpr std::array<uint32_t, 256> CrcTable = [] {
-  std::array<uint32_t, 256> table{};
-  for (uint32_t i = 0; i < 256; ++i) {
-    uint32_t c = i;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[i] = c;
-  }
-  return table;
-}();
-
 // The file is little-endian whatever the host: read byte by byte.
 uint32_t readU32(const unsigned char* p) {
   return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
@@ -29,60 +18,127 @@ int16_t readI16(const unsigned char* p) {
   return static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8));
 }
 
-std::string shapeProblem(const unsigned char* data, size_t size) {
-  if (size < HeaderBytes)
+std::string text(uint32_t v) { return std::to_string(v); }
+
+struct Header {
+  uint32_t version = 0;
+  format::Shape shape;
+  uint32_t scale = 0;
+};
+
+// The header's fields at their places for either version, checked in the
+// order a reader meets them; "" when the file is a net this engine reads.
+std::string check(const unsigned char* data, size_t size, Header& h) {
+  constexpr size_t Fixed = 12;  // magic and version, the same in every version
+  const auto truncatedHeader = [size] {
     return "truncated: " + std::to_string(size) + " bytes, shorter than the header";
-  if (std::memcmp(data, "KSTRNNUE", 8) != 0) return "not a Kestrun net (no KSTRNNUE magic)";
-  const uint32_t version = readU32(data + 8), inputs = readU32(data + 12),
-                 hidden = readU32(data + 16), qa = readU32(data + 20), qb = readU32(data + 24);
-  if (version != 1) return "version " + std::to_string(version) + ", this engine reads version 1";
-  if (inputs != Inputs)
-    return "wrong shape: " + std::to_string(inputs) + " inputs, not " + std::to_string(Inputs);
-  if (qa != QA || qb != QB)
-    return "wrong quantisation: qa " + std::to_string(qa) + " and qb " + std::to_string(qb) +
-           ", not " + std::to_string(QA) + " and " + std::to_string(QB);
-  if (hidden == 0 || hidden % HiddenStep != 0 || hidden > MaxHidden)
-    return "wrong shape: a hidden layer of " + std::to_string(hidden) +
-           ", not a positive multiple of 16 up to " + std::to_string(MaxHidden);
-  const size_t expected = netFileSize(static_cast<int>(hidden));
+  };
+  if (size < Fixed) return truncatedHeader();
+  if (std::memcmp(data, format::Magic, 8) != 0) return "not a Kestrun net (no KSTRNNUE magic)";
+  h.version = readU32(data + 8);
+  if (h.version != format::Version1 && h.version != format::Version2)
+    return "version " + text(h.version) + ", this engine reads versions 1 and 2";
+  if (size < (h.version == format::Version1 ? format::HeaderBytesV1 : format::HeaderBytesV2))
+    return truncatedHeader();
+  const bool v1 = h.version == format::Version1;
+  const uint32_t inputs = readU32(data + 12);
+  uint32_t buckets = 1, flags = 0, hidden, outputs = 1, activation = format::ActivationSCReLU, qa,
+           qb;
+  if (v1) {
+    hidden = readU32(data + 16);
+    qa = readU32(data + 20);
+    qb = readU32(data + 24);
+    h.scale = readU32(data + 28);
+  } else {
+    buckets = readU32(data + 16);
+    flags = readU32(data + 20);
+    hidden = readU32(data + 88);
+    outputs = readU32(data + 92);
+    activation = readU32(data + 96);
+    qa = readU32(data + 100);
+    qb = readU32(data + 104);
+    h.scale = readU32(data + 108);
+  }
+  if (inputs != format::InputsPerBucket)
+    return "wrong shape: " + text(inputs) + " inputs, not " + text(format::InputsPerBucket);
+  if (buckets < 1 || buckets > format::MaxKingBuckets)
+    return "wrong shape: " + text(buckets) + " king buckets, not 1 to " +
+           text(format::MaxKingBuckets);
+  if (flags & ~format::FlagMirror)
+    return "wrong shape: flags " + text(flags) + ", of which only bit 0 (mirroring) is known";
+  h.shape.kingBuckets = static_cast<int>(buckets);
+  h.shape.mirror = (flags & format::FlagMirror) != 0;
+  if (!v1) {
+    // With mirroring the king is never on files e to h: those entries are
+    // never read, and any value there is harmless.
+    for (int square = 0; square < 64; ++square) {
+      const uint32_t bucket = data[24 + square];
+      if (h.shape.mirror && (square & 7) >= 4) continue;
+      if (bucket >= buckets)
+        return "wrong shape: king bucket " + text(bucket) + " for square " + text(square) +
+               ", of only " + text(buckets) + " buckets";
+      h.shape.kingBucket[square] = static_cast<uint8_t>(bucket);
+    }
+  }
+  if (hidden == 0 || hidden % format::HiddenStep != 0 || hidden > format::MaxHidden)
+    return "wrong shape: a hidden layer of " + text(hidden) + ", not a positive multiple of " +
+           text(format::HiddenStep) + " up to " + text(format::MaxHidden);
+  h.shape.hidden = static_cast<int>(hidden);
+  if (outputs < 1 || outputs > format::MaxOutputBuckets)
+    return "wrong shape: " + text(outputs) + " output buckets, not 1 to " +
+           text(format::MaxOutputBuckets);
+  h.shape.outputBuckets = static_cast<int>(outputs);
+  if (activation != format::ActivationSCReLU)
+    return "wrong shape: activation " + text(activation) + ", this engine knows 1 (SCReLU)";
+  if (qa != format::QA || qb != format::QB)
+    return "wrong quantisation: qa " + text(qa) + " and qb " + text(qb) + ", not " +
+           text(format::QA) + " and " + text(format::QB);
+  // A scale of 0 would evaluate every position as 0.
+  if (h.scale == 0 || h.scale > format::MaxScale)
+    return "wrong scale: " + text(h.scale) + ", not 1 to " + text(format::MaxScale);
+  const size_t expected = format::fileBytes(h.shape, h.version);
+  const std::string shapeText = text(buckets) + " king buckets, a hidden layer of " +
+                                text(hidden) + " and " + text(outputs) + " output buckets";
   if (size < expected)
-    return "truncated: " + std::to_string(size) + " bytes where a hidden layer of " +
-           std::to_string(hidden) + " needs " + std::to_string(expected);
+    return "truncated: " + std::to_string(size) + " bytes where " + shapeText + " need " +
+           std::to_string(expected);
   if (size > expected)
-    return "wrong size: " + std::to_string(size) + " bytes where a hidden layer of " +
-           std::to_string(hidden) + " needs " + std::to_string(expected);
-  const uint32_t stored = readU32(data + size - 4), actual = crc32(data, size - 4);
-  if (stored != actual) return "bad checksum: the file is damaged";
+    return "wrong size: " + std::to_string(size) + " bytes where " + shapeText + " need " +
+           std::to_string(expected);
+  if (readU32(data + size - 4) != format::crc32(data, size - 4))
+    return "bad checksum: the file is damaged";
   return "";
 }
 
 }  // namespace
 
-uint32_t crc32(const unsigned char* data, size_t size) {
-  uint32_t c = 0xFFFFFFFFu;
-  for (size_t i = 0; i < size; ++i) c = CrcTable[(c ^ data[i]) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
-}
-
 bool Network::read(const unsigned char* data, size_t size, std::string& problem) {
-  problem = shapeProblem(data, size);
+  Header header;
+  problem = check(data, size, header);
   if (!problem.empty()) return false;
-  const int hidden = static_cast<int>(readU32(data + 16));
-  const size_t h = static_cast<size_t>(hidden);
-  AlignedBuffer weights = allocateAligned(Inputs * h), bias = allocateAligned(h),
-                output = allocateAligned(2 * h);
-  const unsigned char* p = data + HeaderBytes;
-  for (size_t i = 0; i < Inputs * h; ++i, p += 2) weights[i] = readI16(p);
+  const format::Shape& s = header.shape;
+  const size_t h = static_cast<size_t>(s.hidden),
+               rows = size_t(s.kingBuckets) * format::InputsPerBucket;
+  const size_t outputs = size_t(s.outputBuckets);
+  AlignedBuffer weights = allocateAligned(rows * h), bias = allocateAligned(h),
+                output = allocateAligned(outputs * 2 * h);
+  const unsigned char* p =
+      data + (header.version == format::Version1 ? format::HeaderBytesV1 : format::HeaderBytesV2);
+  for (size_t i = 0; i < rows * h; ++i, p += 2) weights[i] = readI16(p);
   for (size_t i = 0; i < h; ++i, p += 2) bias[i] = readI16(p);
   bool small = true;
-  for (size_t i = 0; i < 2 * h; ++i, p += 2) {
+  for (size_t i = 0; i < outputs * 2 * h; ++i, p += 2) {
     output[i] = readI16(p);
     small = small && output[i] >= -127 && output[i] <= 127;
   }
-  outputBias_ = static_cast<int32_t>(readU32(p));
-  hidden_ = hidden;
+  for (size_t b = 0; b < format::MaxOutputBuckets; ++b, p += 4)
+    outputBiases_[b] = b < outputs ? static_cast<int32_t>(readU32(p)) : 0;
+  shape_ = s;
+  for (int count = 0; count <= 32; ++count)
+    outputBucketByCount_[count] = static_cast<uint8_t>(format::outputBucket(s, count));
+  version_ = header.version;
   smallOutputWeights_ = small;
-  scale_ = readU32(data + 28);
+  scale_ = header.scale;
   weights_ = std::move(weights);
   bias_ = std::move(bias);
   outputWeights_ = std::move(output);
@@ -102,14 +158,27 @@ bool Network::readFile(const std::string& path, std::string& problem) {
     problem = "cannot open " + path;
     return false;
   }
-  // One byte past the largest net is enough to refuse any bigger file.
-  std::vector<unsigned char> bytes(netFileSize(MaxHidden) + 1);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  // Read in pieces up to one byte past the largest net: enough to refuse any
+  // bigger file, and no more memory than the file takes.
+  format::Shape largest;
+  largest.kingBuckets = format::MaxKingBuckets;
+  largest.hidden = format::MaxHidden;
+  largest.outputBuckets = format::MaxOutputBuckets;
+  const size_t limit = format::fileBytes(largest, format::Version2) + 1;
+  std::vector<unsigned char> bytes;
+  constexpr size_t Piece = size_t(1) << 20;
+  while (in && bytes.size() < limit) {
+    const size_t at = bytes.size();
+    bytes.resize(std::min(limit, at + Piece));
+    in.read(reinterpret_cast<char*>(bytes.data() + at),
+            static_cast<std::streamsize>(bytes.size() - at));
+    bytes.resize(at + static_cast<size_t>(in.gcount()));
+  }
   if (in.bad()) {
     problem = "cannot read " + path;
     return false;
   }
-  return read(bytes.data(), static_cast<size_t>(in.gcount()), problem);
+  return read(bytes.data(), bytes.size(), problem);
 }
 
 }  // namespace nnue

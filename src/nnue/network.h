@@ -1,7 +1,7 @@
 // A net's weights as the evaluator reads them, and the reader of the net
-// file ("KSTRNNUE", version 1: a 32-byte header, the int16 feature weights
-// and biases, the int16 output weights, the int32 output bias and a CRC-32
-// of everything before it, all little-endian).
+// file (both versions; the layout is in net_format.h). A version-1 net is
+// read as one king bucket without mirroring and one output bucket, so the
+// evaluator knows one shape only.
 #pragma once
 
 #include <cstddef>
@@ -9,25 +9,9 @@
 #include <string>
 
 #include "nnue/aligned_buffer.h"
+#include "nnue/net_format.h"
 
 namespace nnue {
-
-constexpr int Inputs = 768;
-constexpr int MaxHidden = 2048;
-constexpr int HiddenStep = 16;  // the widest vector's lanes, so no kernel needs a tail
-constexpr int QA = 255;
-constexpr int QB = 64;
-constexpr int HeaderBytes = 32;
-
-// The file size of a net with a hidden layer of `hidden`.
-constexpr size_t netFileSize(int hidden) {
-  const size_t h = static_cast<size_t>(hidden);
-  return HeaderBytes + 2 * Inputs * h + 2 * h + 4 * h + 4 + 4;
-}
-
-// CRC-32 as zlib computes it (reflected 0xEDB88320, initial and final xor
-// 0xFFFFFFFF).
-uint32_t crc32(const unsigned char* data, size_t size);
 
 class Network {
  public:
@@ -41,24 +25,36 @@ class Network {
   bool read(const unsigned char* data, size_t size, std::string& problem);
   bool readFile(const std::string& path, std::string& problem);
 
-  bool empty() const { return hidden_ == 0; }
-  int hidden() const { return hidden_; }
+  bool empty() const { return shape_.hidden == 0; }
+  const format::Shape& shape() const { return shape_; }
+  int hidden() const { return shape_.hidden; }
+  uint32_t version() const { return version_; }
   int64_t scale() const { return scale_; }
-  const int16_t* featureWeights(int feature) const { return weights_.get() + feature * hidden_; }
+  // A row of the hidden layer's weights, by format::featureIndex.
+  const int16_t* featureWeights(int feature) const {
+    return weights_.get() + size_t(feature) * size_t(shape_.hidden);
+  }
   const int16_t* featureBias() const { return bias_.get(); }
-  // The first hidden() apply to the side to move's accumulator.
-  const int16_t* outputWeights() const { return outputWeights_.get(); }
-  int32_t outputBias() const { return outputBias_; }
+  // An output bucket's 2 * hidden() weights; the first hidden() apply to the
+  // side to move's accumulator.
+  const int16_t* outputWeights(int bucket) const {
+    return outputWeights_.get() + size_t(bucket) * 2 * size_t(shape_.hidden);
+  }
+  int32_t outputBias(int bucket) const { return outputBiases_[bucket]; }
+  // format::outputBucket by a table, without its division.
+  int outputBucket(int pieceCount) const { return outputBucketByCount_[pieceCount]; }
   // Every output weight within [-127, 127], as the vector output path needs.
   bool smallOutputWeights() const { return smallOutputWeights_; }
 
  private:
-  int hidden_ = 0;
+  format::Shape shape_;
+  uint32_t version_ = 0;
   int64_t scale_ = 0;
   AlignedBuffer weights_;
   AlignedBuffer bias_;
   AlignedBuffer outputWeights_;
-  int32_t outputBias_ = 0;
+  int32_t outputBiases_[format::MaxOutputBuckets] = {};
+  uint8_t outputBucketByCount_[33] = {};
   bool smallOutputWeights_ = true;
 };
 
