@@ -30,7 +30,7 @@ TEST(Network, GradientMatchesFiniteDifferences) {
   net.params[net.layout.outputBias()] = 0.3f;
   const LossSettings settings{0.3f, 400.0f};
   std::vector<Sample> samples;
-  for (const auto& r : testing::syntheticRecords(6, 5)) samples.push_back(decode(r));
+  for (const auto& r : testing::syntheticRecords(6, 5)) samples.push_back(decode(r, net.shape));
 
   std::vector<float> grad(net.params.size(), 0.0f);
   Scratch scratch(32);
@@ -88,7 +88,7 @@ TEST(Network, BlockSizeDoesNotChangeTheOutput) {
   const Network four = one.relaidOut(16);
   Scratch scratch(64);
   for (const auto& r : testing::syntheticRecords(20, 9)) {
-    const Sample s = decode(r);
+    const Sample s = decode(r, one.shape);
     const float a = forward(one, s, scratch);
     EXPECT_NEAR(forward(four, s, scratch), a, 1e-5f);
   }

@@ -70,7 +70,7 @@ TEST(Quantisation, QuantisedNetFollowsTheFloatNet) {
 // by its reference path, gives the trainer's integer evaluation exactly.
 TEST(Quantisation, EngineEvaluatesTheWrittenNetAsTheTrainerDoes) {
   initProgramTables();
-  const std::vector<uint8_t> bytes = serialise(quantise(trainedNet(), 400));
+  const std::vector<uint8_t> bytes = serialise(quantise(trainedNet(), 400), nnue::format::Version1);
   nnue::Network engineNet;
   std::string problem;
   ASSERT_TRUE(engineNet.read(bytes.data(), bytes.size(), problem)) << problem;
@@ -84,7 +84,7 @@ TEST(Quantisation, EngineEvaluatesTheWrittenNetAsTheTrainerDoes) {
     Position pos;
     // Random placements: some leave the side not to move in check.
     if (!recordPosition(unpackRecord(raw), pos)) continue;
-    const int trainer = evaluate(*trainerNet, decode(ours));
+    const int trainer = evaluate(*trainerNet, decode(ours, trainerNet->shape));
     ASSERT_EQ(nnue::referenceEvaluate(engineNet, pos), trainer) << pos.toFen();
     ++compared;
     nonZero += trainer != 0;
