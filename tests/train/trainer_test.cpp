@@ -58,10 +58,13 @@ TEST(Trainer, ValidationSplitKeepsRecordsApart) {
 // gradient must be the single-position one summed over the batch.
 TEST(Trainer, BatchGradientIsTheSumOfThePositionsGradients) {
   const auto batch = testing::syntheticRecords(50, 4);
-  for (int threads : {1, 3, 4}) {
+  for (int threads : {1, 3, 4, -4}) {
     TrainOptions options;
     options.hidden = 64;
-    options.threads = threads;
+    options.threads = std::abs(threads);
+    // Negative: the bucketed net, whose output weights each thread splits
+    // by bucket too.
+    if (threads < 0) options.kingBuckets = options.outputBuckets = 8;
     Trainer trainer(options);
     const Network& net = trainer.network();
     std::vector<float> expected(net.params.size(), 0.0f);
