@@ -8,7 +8,10 @@
 // gradients are then computed once for all.
 //
 // The first layer's Adam step is dense: a batch of thousands of positions
-// touches nearly every one of its rows anyway.
+// touches most of its rows anyway. With 8 king buckets (8 times the rows)
+// a 512-unit net still trained as fast as the plain one of the same width,
+// and a batch four times larger gained nothing, so the step is not what
+// costs.
 #pragma once
 
 #include <cstdint>

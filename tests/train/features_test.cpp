@@ -82,10 +82,15 @@ TEST(Features, AFileMirroredPositionHasTheSameInputsUnderMirroring) {
     for (const TrainingRecord& r : testing::syntheticRecords(300, 32)) {
       const TrainingRecord m = transformed(r, false, true);
       const Sample a = decode(r, shape), b = decode(m, shape);
-      if (shape.mirror) expectSameSample(a, b, "file mirror");
-      else differ += inputs(a.us, a.count) != inputs(b.us, b.count);
+      if (shape.mirror) {
+        expectSameSample(a, b, "file mirror");
+      } else {
+        differ += inputs(a.us, a.count) != inputs(b.us, b.count);
+      }
     }
-    if (!shape.mirror) EXPECT_GT(differ, 250);
+    if (!shape.mirror) {
+      EXPECT_GT(differ, 250);
+    }
   }
 }
 

@@ -57,9 +57,14 @@ TEST(Network, GradientMatchesFiniteDifferences) {
     const int unused = *active.begin() == 0 ? net.layout.inputs - 1 : 0;
     ASSERT_FALSE(active.count(unused));
     for (int i = 0; i < 32; ++i) EXPECT_EQ(grad[net.layout.featureWeight(unused, i)], 0.0f);
-    for (int b = 0; b < buckets; ++b)
-      if (!outputBuckets.count(b)) EXPECT_EQ(grad[net.layout.outputBias(b)], 0.0f) << b;
-    if (buckets > 1) EXPECT_GT(outputBuckets.size(), 2u);
+    for (int b = 0; b < buckets; ++b) {
+      if (!outputBuckets.count(b)) {
+        EXPECT_EQ(grad[net.layout.outputBias(b)], 0.0f) << b;
+      }
+    }
+    if (buckets > 1) {
+      EXPECT_GT(outputBuckets.size(), 2u);
+    }
 
     auto range = [](size_t begin, size_t count) {
       std::vector<size_t> v;
