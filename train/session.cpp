@@ -105,7 +105,8 @@ int runSession(const SessionOptions& o, std::string& error) {
     }
     std::fprintf(o.log, "  wrote %s: float and quantised differ by %.2f cp on average\n",
                  path.c_str(),
-                 quantisationError(trainer.network(), o.scale, *written, validation, 2000));
+                 quantisationError(trainer.network(), o.scale, *written,
+                                   validation.empty() ? records : validation, 2000));
     if (sb == superbatches && !writeNet(o.out, net, error, o.netVersion)) return 1;
     if (!o.saveState.empty()) {
       std::vector<int64_t> p(ProgressFields);
