@@ -365,6 +365,10 @@ bool Trainer::saveState(const std::string& path, const std::vector<int64_t>& pro
 
 std::vector<int64_t> Trainer::loadState(const std::string& path, std::string& error) {
   std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = path + ": cannot open";
+    return {};
+  }
   char magic[8];
   int64_t header[6];
   in.read(magic, sizeof magic);
