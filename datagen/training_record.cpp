@@ -9,13 +9,6 @@ constexpr CastlingRights RecordCastling[4] = {WhiteShort, WhiteLong, BlackShort,
 
 const char CodeLetters[] = "PNBRQKpnbrqk";
 
-void put16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
 // The file of the outermost rook of colour c on its back rank beyond the
 // king, towards h for the king side; -1 when there is none.
 int outermostRook(const char board[64], Color c, File kingFile, bool kingSide) {
@@ -57,9 +50,9 @@ std::string recordFen(const TrainingRecord& r, bool* chess960) {
   char board[64] = {};
   int n = 0;
   for (Bitboard b = r.occupied; b; ++n) {
-    if (n >= 32) return "";
-    int code = (r.pieces[n / 2] >> (n % 2 * 4)) & 15;
-    if (code > 11) return "";
+    if (n >= record_layout::MaxPieces) return "";
+    int code = record_layout::pieceCode(r.pieces, n);
+    if (code >= record_layout::PieceCodes) return "";
     board[popLsb(b)] = CodeLetters[code];
   }
   std::string fen;
@@ -119,27 +112,28 @@ bool recordPosition(const TrainingRecord& r, Position& pos, std::string* problem
 }
 
 void packRecord(const TrainingRecord& r, uint8_t out[RecordBytes]) {
-  for (int i = 0; i < 8; ++i) out[i] = static_cast<uint8_t>(r.occupied >> (8 * i));
-  std::copy(r.pieces, r.pieces + 16, out + 8);
-  put16(out + 24, static_cast<uint16_t>(r.score));
-  out[26] = r.result;
-  out[27] = r.flags;
-  out[28] = r.epSquare;
-  out[29] = r.halfmoveClock;
-  put16(out + 30, r.fullmoveNumber);
+  namespace L = record_layout;
+  L::putLE(out + L::Occupied, r.occupied, 8);
+  std::copy(r.pieces, r.pieces + L::PieceBytes, out + L::Pieces);
+  L::putLE(out + L::Score, static_cast<uint16_t>(r.score), 2);
+  out[L::Result] = r.result;
+  out[L::Flags] = r.flags;
+  out[L::EpSquare] = r.epSquare;
+  out[L::HalfmoveClock] = r.halfmoveClock;
+  L::putLE(out + L::FullmoveNumber, r.fullmoveNumber, 2);
 }
 
 TrainingRecord unpackRecord(const uint8_t in[RecordBytes]) {
+  namespace L = record_layout;
   TrainingRecord r;
-  r.occupied = 0;
-  for (int i = 0; i < 8; ++i) r.occupied |= uint64_t(in[i]) << (8 * i);
-  std::copy(in + 8, in + 24, r.pieces);
-  r.score = static_cast<int16_t>(get16(in + 24));
-  r.result = in[26];
-  r.flags = in[27];
-  r.epSquare = in[28];
-  r.halfmoveClock = in[29];
-  r.fullmoveNumber = get16(in + 30);
+  r.occupied = L::getLE(in + L::Occupied, 8);
+  std::copy(in + L::Pieces, in + L::Pieces + L::PieceBytes, r.pieces);
+  r.score = static_cast<int16_t>(L::getLE(in + L::Score, 2));
+  r.result = in[L::Result];
+  r.flags = in[L::Flags];
+  r.epSquare = in[L::EpSquare];
+  r.halfmoveClock = in[L::HalfmoveClock];
+  r.fullmoveNumber = static_cast<uint16_t>(L::getLE(in + L::FullmoveNumber, 2));
   return r;
 }
 

@@ -36,8 +36,9 @@
 #include <vector>
 
 #include "board/position.h"
+#include "datagen/record_layout.h"
 
-constexpr int RecordBytes = 32;
+constexpr int RecordBytes = int(record_layout::Bytes);
 
 enum RecordResult : uint8_t { BlackWon = 0, Drawn = 1, WhiteWon = 2 };
 

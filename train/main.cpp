@@ -1,15 +1,13 @@
 // kestrun_train: trains the evaluation network from the data generator's
-// record files and writes the quantised net after every epoch.
+// record files, streamed from disk, and writes the quantised net after
+// every superbatch.
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "train/net_file.h"
-#include "train/record.h"
-#include "train/trainer.h"
+#include "train/session.h"
 
 using namespace kestrun::train;
 
@@ -17,48 +15,67 @@ namespace {
 
 const char* Usage =
     "usage: kestrun_train [options] FILE...\n"
-    "  FILE               record files (32-byte training records)\n"
-    "  --out PATH         the final net (default net.nnue); each epoch also writes\n"
-    "                     PATH with -epochN before the extension\n"
-    "  --epochs N         passes over the training set (default 16)\n"
-    "  --hidden N         hidden units, a multiple of 16 up to 2048 (default 256)\n"
-    "  --threads N        (default: every core)\n"
-    "  --batch N          positions a mini-batch (default 16384)\n"
-    "  --lr X             Adam's learning rate (default 0.001)\n"
-    "  --lr-decay X       the rate's factor every --lr-step epochs (default 0.3)\n"
-    "  --lr-step N        epochs between decays, 0 for none (default 6)\n"
-    "  --lambda X         the game result's weight in the target (default 0.25)\n"
-    "  --scale N          centipawns of one unit of the raw output (default 400)\n"
-    "  --validation X     share of the records kept out for validation (default 0.01)\n"
-    "  --seed N           weights, split and shuffles (default 1)\n"
-    "  --save-state PATH  write the float state after every epoch\n"
-    "  --resume PATH      continue from a saved state\n";
+    "  FILE                 record files (32-byte training records)\n"
+    "  --out PATH           the final net (default net.nnue); each superbatch also\n"
+    "                       writes PATH with -epochN before the extension\n"
+    "  --net-version N      file version 2 (default), or 1 for a net of the plain\n"
+    "                       shape (one king and one output bucket)\n"
+    "Net:\n"
+    "  --king-buckets N     the own king's square picks the first layer's weights;\n"
+    "                       with more than one the board is mirrored so the king\n"
+    "                       stands on files a-d, and ranks count from its side:\n"
+    "                         1   one set for every square, no mirror (default)\n"
+    "                         4   rank 1, rank 2, ranks 3-4, ranks 5-8\n"
+    "                         8   a1, b1, c1, d1 one each; a2-b2, c2-d2; ranks 3-4;\n"
+    "                             ranks 5-8\n"
+    "                         16  a1-d1 and a2-d2 one each; then a-b and c-d apart\n"
+    "                             on rank 3, on rank 4, on ranks 5-6, on ranks 7-8\n"
+    "  --output-buckets N   1 (default) or 8: the output by the pieces on the board,\n"
+    "                       kings included (2-5, 6-9, ..., 30-32)\n"
+    "  --hidden N           hidden units, a multiple of 16 up to 2048 (default 256)\n"
+    "Length and data:\n"
+    "  --epochs N           passes over the training records (default 16)\n"
+    "  --positions N        or this many positions in all\n"
+    "  --superbatch N       positions between logs, nets and saved states\n"
+    "                       (default one pass)\n"
+    "  --memory-mb N        the shuffle buffers' memory (default 1024)\n"
+    "  --validation X       share of the data held out for validation (default 0.01)\n"
+    "  --threads N          (default: every core)\n"
+    "  --batch N            positions a mini-batch (default 16384)\n"
+    "  --seed N             weights and shuffles (default 1)\n"
+    "Schedules:\n"
+    "  --lr X               Adam's learning rate (default 0.001)\n"
+    "  --lr-schedule S      steps (default) or cosine\n"
+    "  --lr-decay X         steps: the factor every --lr-step superbatches (default 0.3)\n"
+    "  --lr-step N          steps: superbatches between decays, 0 for none (default 6)\n"
+    "  --lr-final X         cosine: the last rate as a share of --lr (default 0.01)\n"
+    "  --warmup N           batches rising linearly to --lr first (default 0)\n"
+    "  --lambda X           the game result's weight in the target (default 0.25)\n"
+    "  --lambda-start X     or from this weight at the start ...\n"
+    "  --lambda-end X       ... to this one at the end, linearly\n"
+    "  --scale N            centipawns of one unit of the raw output (default 400)\n"
+    "Resuming:\n"
+    "  --save-state PATH    write the float state after every superbatch\n"
+    "  --resume PATH        continue a run from its state (the same data, seed,\n"
+    "                       memory, net and schedule options)\n"
+    "Exit status: 0 trained, 1 bad data or a failed write, 2 a bad command line.\n";
 
-struct Arguments {
-  TrainOptions options;
-  int epochs = 16;
-  int scale = 400;
-  double validation = 0.01;
-  std::string out = "net.nnue";
-  std::string saveState, resume;
-  std::vector<std::string> files;
-};
-
-[[noreturn]] void fail(const std::string& message) {
-  std::fprintf(stderr, "kestrun_train: %s\n", message.c_str());
+[[noreturn]] void usageError(const std::string& message) {
+  std::fprintf(stderr, "kestrun_train: %s\n%s", message.c_str(), Usage);
   std::exit(2);
 }
 
 double number(const std::string& flag, const char* text) {
   char* end = nullptr;
   const double value = std::strtod(text, &end);
-  if (end == text || *end != '\0') fail(flag + " needs a number, not '" + text + "'");
+  if (end == text || *end != '\0') usageError(flag + " needs a number, not '" + text + "'");
   return value;
 }
 
-Arguments parseArguments(int argc, char** argv) {
-  Arguments a;
-  a.options.threads = int(std::max(1u, std::thread::hardware_concurrency()));
+SessionOptions parseArguments(int argc, char** argv) {
+  SessionOptions o;
+  o.train.threads = int(std::max(1u, std::thread::hardware_concurrency()));
+  bool lambdaStart = false, lambdaEnd = false;
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
     if (flag == "--help" || flag == "-h") {
@@ -66,105 +83,85 @@ Arguments parseArguments(int argc, char** argv) {
       std::exit(0);
     }
     if (flag.rfind("--", 0) != 0) {
-      a.files.push_back(flag);
+      o.files.push_back(flag);
       continue;
     }
-    if (i + 1 >= argc) fail(flag + " needs a value");
+    if (i + 1 >= argc) usageError(flag + " needs a value");
     const char* value = argv[++i];
-    auto integer = [&](int low, int high) {
+    auto integer = [&](double low, double high) {
       const double v = number(flag, value);
-      if (v != double(int(v)) || v < low || v > high)
-        fail(flag + " must be a whole number from " + std::to_string(low) + " to " +
-             std::to_string(high));
-      return int(v);
+      if (v != double((long long)v) || v < low || v > high)
+        usageError(flag + " must be a whole number from " + std::to_string((long long)low) +
+                   " to " + std::to_string((long long)high));
+      return (long long)v;
     };
-    if (flag == "--out") a.out = value;
-    else if (flag == "--epochs") a.epochs = integer(1, 100000);
-    else if (flag == "--hidden") a.options.hidden = integer(16, MaxHidden);
-    else if (flag == "--threads") a.options.threads = integer(1, 1024);
-    else if (flag == "--batch") a.options.batchSize = integer(1, 1 << 24);
-    else if (flag == "--lr") a.options.learningRate = float(number(flag, value));
-    else if (flag == "--lr-decay") a.options.learningRateDecay = float(number(flag, value));
-    else if (flag == "--lr-step") a.options.learningRateStep = integer(0, 100000);
-    else if (flag == "--lambda") a.options.loss.lambda = float(number(flag, value));
-    else if (flag == "--scale") a.scale = integer(1, 100000);
-    else if (flag == "--validation") a.validation = number(flag, value);
-    else if (flag == "--seed") a.options.seed = uint64_t(number(flag, value));
-    else if (flag == "--save-state") a.saveState = value;
-    else if (flag == "--resume") a.resume = value;
-    else fail("unknown option " + flag + "\n" + Usage);
+    auto fraction = [&](double low, double high) {
+      const double v = number(flag, value);
+      if (!(v >= low && v <= high))
+        usageError(flag + " must be from " + std::to_string(low) + " to " + std::to_string(high));
+      return v;
+    };
+    if (flag == "--out") o.out = value;
+    else if (flag == "--net-version") o.netVersion = uint32_t(integer(1, 2));
+    else if (flag == "--king-buckets") o.train.kingBuckets = int(integer(1, 16));
+    else if (flag == "--output-buckets") o.train.outputBuckets = int(integer(1, 8));
+    else if (flag == "--hidden") o.train.hidden = int(integer(16, nnue::format::MaxHidden));
+    else if (flag == "--epochs") o.epochs = integer(1, 100000);
+    else if (flag == "--positions") o.positions = integer(1, 1e15);
+    else if (flag == "--superbatch") o.superbatch = integer(1, 1e15);
+    else if (flag == "--memory-mb") o.memoryBytes = size_t(integer(1, 1 << 22)) << 20;
+    else if (flag == "--validation") o.validation = fraction(0, 0.5);
+    else if (flag == "--threads") o.train.threads = int(integer(1, 1024));
+    else if (flag == "--batch") o.train.batchSize = int(integer(1, 1 << 24));
+    else if (flag == "--seed") o.train.seed = uint64_t(integer(0, 1e15));
+    else if (flag == "--lr") o.schedule.rate = float(fraction(0, 1));
+    else if (flag == "--lr-schedule") {
+      const std::string s = value;
+      if (s == "steps") o.schedule.kind = Schedule::Kind::Steps;
+      else if (s == "cosine") o.schedule.kind = Schedule::Kind::Cosine;
+      else usageError("--lr-schedule is steps or cosine, not '" + s + "'");
+    } else if (flag == "--lr-decay") o.schedule.decay = float(fraction(0, 1));
+    else if (flag == "--lr-step") o.schedule.every = int(integer(0, 100000));
+    else if (flag == "--lr-final") o.schedule.finalFactor = float(fraction(0, 1));
+    else if (flag == "--warmup") o.schedule.warmupSteps = integer(0, 1e12);
+    else if (flag == "--lambda") {
+      o.schedule.lambdaStart = o.schedule.lambdaEnd = float(fraction(0, 1));
+      lambdaStart = lambdaEnd = true;
+    } else if (flag == "--lambda-start") {
+      o.schedule.lambdaStart = float(fraction(0, 1));
+      lambdaStart = true;
+    } else if (flag == "--lambda-end") {
+      o.schedule.lambdaEnd = float(fraction(0, 1));
+      lambdaEnd = true;
+    } else if (flag == "--scale") o.scale = int(integer(1, nnue::format::MaxScale));
+    else if (flag == "--save-state") o.saveState = value;
+    else if (flag == "--resume") o.resume = value;
+    else usageError("unknown option " + flag);
   }
-  if (a.options.hidden % 16 != 0) fail("--hidden must be a multiple of 16");
-  if (a.options.loss.lambda < 0 || a.options.loss.lambda > 1) fail("--lambda must be in [0, 1]");
-  if (a.validation < 0 || a.validation >= 1) fail("--validation must be in [0, 1)");
-  if (a.files.empty()) fail(std::string("no record files\n") + Usage);
-  a.options.loss.scale = float(a.scale);
-  return a;
-}
-
-std::string epochPath(const std::string& out, int epoch) {
-  std::filesystem::path p(out);
-  const std::string name = p.stem().string() + "-epoch" + std::to_string(epoch) +
-                           p.extension().string();
-  return (p.parent_path() / name).string();
+  // One end given alone: the other stays where the target was.
+  if (lambdaStart && !lambdaEnd) o.schedule.lambdaEnd = o.schedule.lambdaStart;
+  if (lambdaEnd && !lambdaStart) o.schedule.lambdaStart = o.schedule.lambdaEnd;
+  nnue::format::Shape shape;
+  if (!makeShape(o.train.kingBuckets, o.train.outputBuckets, o.train.hidden, shape))
+    usageError("--king-buckets is 1, 4, 8 or 16 and --output-buckets 1 or 8");
+  if (o.train.hidden % nnue::format::HiddenStep != 0) usageError("--hidden must be a multiple of 16");
+  if (o.netVersion == 1 && (o.train.kingBuckets != 1 || o.train.outputBuckets != 1))
+    usageError("--net-version 1 holds one king bucket and one output bucket only");
+  if (o.files.empty()) usageError("no record files");
+  o.train.learningRate = o.schedule.rate;
+  o.train.loss.lambda = o.schedule.lambdaStart;
+  o.train.loss.scale = float(o.scale);
+  return o;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const Arguments args = parseArguments(argc, argv);
-
-  std::vector<TrainingRecord> records;
-  for (const auto& file : args.files) {
-    std::string error;
-    const long long dropped = loadRecords(file, records, error);
-    if (dropped < 0) fail(error);
-    if (dropped > 0) std::printf("%s: %lld invalid records left out\n", file.c_str(), dropped);
+  const SessionOptions options = parseArguments(argc, argv);
+  std::string error;
+  if (runSession(options, error) != 0) {
+    std::fprintf(stderr, "kestrun_train: %s\n", error.c_str());
+    return 1;
   }
-  std::vector<TrainingRecord> validation =
-      splitValidation(records, args.validation, args.options.seed);
-  if (records.empty()) fail("no records to train on");
-  std::printf("%zu training and %zu validation positions, hidden %d, %d threads, batch %d\n",
-              records.size(), validation.size(), args.options.hidden, args.options.threads,
-              args.options.batchSize);
-
-  Trainer trainer(args.options);
-  int first = 1;
-  if (!args.resume.empty()) {
-    std::string error;
-    const int done = trainer.loadState(args.resume, error);
-    if (done < 0) fail(error);
-    first = done + 1;
-    std::printf("resumed after epoch %d\n", done);
-  }
-  std::printf("initial validation loss %.6f\n", trainer.meanLoss(validation));
-  std::fflush(stdout);
-
-  double elapsed = 0;
-  for (int epoch = first; epoch <= args.epochs; ++epoch) {
-    const EpochStats stats = trainer.trainEpoch(records, epoch);
-    const double validationLoss = trainer.meanLoss(validation);
-    elapsed += stats.seconds;
-    std::printf(
-        "epoch %d  train loss %.6f  validation loss %.6f  lr %.6g  %.0f positions/s  "
-        "epoch %.1f s  elapsed %.1f s\n",
-        epoch, stats.trainingLoss, validationLoss, trainer.learningRate(epoch),
-        double(stats.positions) / stats.seconds, stats.seconds, elapsed);
-
-    const QuantisedNet net = quantise(trainer.network(), args.scale);
-    std::string error;
-    const std::string path = epochPath(args.out, epoch);
-    if (!writeNet(path, net, error)) fail(error);
-    // The check reads the file back, so it covers the writer too.
-    const auto written = readNet(path, error);
-    if (!written) fail(path + ": " + error);
-    const auto& checked = validation.empty() ? records : validation;
-    std::printf("  wrote %s: float and quantised differ by %.2f cp on average\n", path.c_str(),
-                quantisationError(trainer.network(), args.scale, *written, checked, 2000));
-    if (epoch == args.epochs && !writeNet(args.out, net, error)) fail(error);
-    if (!args.saveState.empty() && !trainer.saveState(args.saveState, epoch, error)) fail(error);
-    std::fflush(stdout);
-  }
-  std::printf("final net %s\n", args.out.c_str());
   return 0;
 }

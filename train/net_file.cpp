@@ -1,7 +1,6 @@
 #include "train/net_file.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -12,18 +11,8 @@ namespace kestrun::train {
 
 namespace {
 
-constexpr char Magic[8] = {'K', 'S', 'T', 'R', 'N', 'N', 'U', 'E'};
-
-constexpr std::array<uint32_t, 256> makeCrcTable() {
-  std::array<uint32_t, 256> table{};
-  for (uint32_t n = 0; n < 256; ++n) {
-    uint32_t c = n;
-    for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[n] = c;
-  }
-  return table;
-}
-constexpr std::array<uint32_t, 256> CrcTable = makeCrcTable();
+using format::QA;
+using format::QB;
 
 // Byte by byte, so the file is little-endian on any host.
 class Writer {
@@ -52,43 +41,47 @@ int16_t quantised(float w, int factor) {
   return int16_t(std::lround(std::clamp(w, -WeightClip, WeightClip) * factor));
 }
 
-}  // namespace
-
-uint32_t crc32(const uint8_t* data, size_t size) {
-  uint32_t c = 0xFFFFFFFFu;
-  for (size_t i = 0; i < size; ++i) c = CrcTable[(c ^ data[i]) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
+bool plain(const format::Shape& s) {
+  if (s.kingBuckets != 1 || s.mirror || s.outputBuckets != 1) return false;
+  return std::all_of(std::begin(s.kingBucket), std::end(s.kingBucket),
+                     [](uint8_t b) { return b == 0; });
 }
+
+}  // namespace
 
 QuantisedNet quantise(const Network& net, int scale) {
   QuantisedNet q;
-  q.hidden = net.layout.hidden;
-  const size_t weights = size_t(InputCount) * q.hidden;
-  q.featureWeights.resize(weights);
-  for (int f = 0; f < InputCount; ++f)
-    for (int i = 0; i < q.hidden; ++i)
-      q.featureWeights[size_t(f) * q.hidden + i] =
-          quantised(net.params[net.layout.featureWeight(f, i)], QA);
-  q.featureBias.resize(q.hidden);
-  for (int i = 0; i < q.hidden; ++i) q.featureBias[i] = quantised(net.featureBias()[i], QA);
+  q.shape = net.shape;
+  const int h = net.layout.hidden, inputs = net.layout.inputs, buckets = net.layout.outputBuckets;
+  q.featureWeights.resize(size_t(inputs) * h);
+  for (int f = 0; f < inputs; ++f)
+    for (int i = 0; i < h; ++i)
+      q.featureWeights[size_t(f) * h + i] = quantised(net.params[net.layout.featureWeight(f, i)], QA);
+  q.featureBias.resize(h);
+  for (int i = 0; i < h; ++i) q.featureBias[i] = quantised(net.featureBias()[i], QA);
 
+  // One header scale for every bucket: the largest weight of all sets it.
+  const size_t outputs = size_t(buckets) * 2 * h;
+  const float* ow = net.outputWeights();
   double largest = 0;
-  for (int i = 0; i < 2 * q.hidden; ++i)
-    largest = std::max(largest, double(std::min(std::abs(net.outputWeights()[i]), WeightClip)));
+  for (size_t i = 0; i < outputs; ++i)
+    largest = std::max(largest, double(std::min(std::abs(ow[i]), WeightClip)));
   // The clip keeps largest * QB below 127: the header's scale is at most the float one.
   q.scale = std::clamp(int(std::ceil(largest * QB * scale / 127.0)), 1, scale);
   const double factor = double(QB) * scale / q.scale;
-  q.outputWeights.resize(2 * q.hidden);
-  for (int i = 0; i < 2 * q.hidden; ++i)
-    q.outputWeights[i] =
-        int16_t(std::lround(std::clamp(double(net.outputWeights()[i]), -largest, largest) * factor));
-  const double bias = std::round(double(net.outputBias()) * QA * factor);
-  q.outputBias = int32_t(std::clamp(bias, double(INT32_MIN), double(INT32_MAX)));
+  q.outputWeights.resize(outputs);
+  for (size_t i = 0; i < outputs; ++i)
+    q.outputWeights[i] = int16_t(std::lround(std::clamp(double(ow[i]), -largest, largest) * factor));
+  q.outputBias.resize(buckets);
+  for (int b = 0; b < buckets; ++b) {
+    const double bias = std::round(double(net.outputBias(b)) * QA * factor);
+    q.outputBias[b] = int32_t(std::clamp(bias, double(INT32_MIN), double(INT32_MAX)));
+  }
   return q;
 }
 
 int evaluate(const QuantisedNet& net, const Sample& s) {
-  const int h = net.hidden;
+  const int h = net.shape.hidden;
   // The clipped weights keep every accumulator within int16, so summing in
   // int32 gives the engine's int16 values exactly.
   std::vector<int32_t> us(net.featureBias.begin(), net.featureBias.end());
@@ -105,73 +98,106 @@ int evaluate(const QuantisedNet& net, const Sample& s) {
     const int64_t c = std::clamp(x, 0, QA);
     return c * c;
   };
+  const int16_t* ow = net.outputWeights.data() + size_t(s.bucket) * 2 * h;
   int64_t sum = 0;
-  for (int i = 0; i < h; ++i)
-    sum += screlu(us[i]) * net.outputWeights[i] + screlu(them[i]) * net.outputWeights[h + i];
-  return int((sum / QA + net.outputBias) * net.scale / (QA * QB));
+  for (int i = 0; i < h; ++i) sum += screlu(us[i]) * ow[i] + screlu(them[i]) * ow[h + i];
+  return format::centipawns(sum, net.outputBias[s.bucket], net.scale);
 }
 
-std::vector<uint8_t> serialise(const QuantisedNet& net) {
+std::vector<uint8_t> serialise(const QuantisedNet& net, uint32_t version) {
+  const format::Shape& s = net.shape;
+  if (version == format::Version1 && !plain(s)) version = format::Version2;
   Writer w;
-  w.out.reserve(netFileBytes(net.hidden));
-  for (char c : Magic) w.put(uint8_t(c), 1);
-  for (uint32_t v : {NetVersion, uint32_t(InputCount), uint32_t(net.hidden), uint32_t(QA),
-                     uint32_t(QB), uint32_t(net.scale)})
-    w.put(v, 4);
+  w.out.reserve(format::fileBytes(s, version));
+  for (char c : format::Magic) w.put(uint8_t(c), 1);
+  if (version == format::Version1) {
+    for (uint32_t v : {format::Version1, uint32_t(format::InputsPerBucket), uint32_t(s.hidden),
+                       uint32_t(QA), uint32_t(QB), uint32_t(net.scale)})
+      w.put(v, 4);
+  } else {
+    for (uint32_t v : {format::Version2, uint32_t(format::InputsPerBucket),
+                       uint32_t(s.kingBuckets), s.mirror ? format::FlagMirror : 0u})
+      w.put(v, 4);
+    for (uint8_t b : s.kingBucket) w.put(b, 1);
+    for (uint32_t v : {uint32_t(s.hidden), uint32_t(s.outputBuckets), format::ActivationSCReLU,
+                       uint32_t(QA), uint32_t(QB), uint32_t(net.scale)})
+      w.put(v, 4);
+  }
   for (int16_t v : net.featureWeights) w.put(uint16_t(v), 2);
   for (int16_t v : net.featureBias) w.put(uint16_t(v), 2);
   for (int16_t v : net.outputWeights) w.put(uint16_t(v), 2);
-  w.put(uint32_t(net.outputBias), 4);
-  w.put(crc32(w.out.data(), w.out.size()), 4);
+  for (int32_t v : net.outputBias) w.put(uint32_t(v), 4);
+  w.put(format::crc32(w.out.data(), w.out.size()), 4);
   return std::move(w.out);
 }
 
 std::optional<QuantisedNet> parse(const std::vector<uint8_t>& bytes, std::string& error) {
-  if (bytes.size() < NetHeaderBytes) {
-    error = "shorter than the header";
+  auto refuse = [&](const std::string& why) -> std::optional<QuantisedNet> {
+    error = why;
     return std::nullopt;
-  }
-  if (std::memcmp(bytes.data(), Magic, sizeof Magic) != 0) {
-    error = "not a KSTRNNUE net";
-    return std::nullopt;
-  }
+  };
+  if (bytes.size() < format::HeaderBytesV1) return refuse("shorter than the header");
+  if (std::memcmp(bytes.data(), format::Magic, sizeof format::Magic) != 0)
+    return refuse("not a KSTRNNUE net");
   Reader r(bytes);
-  r.pos = sizeof Magic;
-  const uint32_t version = uint32_t(r.get(4)), inputs = uint32_t(r.get(4));
-  const uint32_t hidden = uint32_t(r.get(4)), qa = uint32_t(r.get(4)), qb = uint32_t(r.get(4));
-  const uint32_t scale = uint32_t(r.get(4));
-  if (version != NetVersion || inputs != uint32_t(InputCount) || qa != uint32_t(QA) ||
-      qb != uint32_t(QB)) {
-    error = "unsupported version, inputs or quantisation";
-    return std::nullopt;
+  r.pos = sizeof format::Magic;
+  QuantisedNet net;
+  format::Shape& s = net.shape;
+  const uint32_t version = uint32_t(r.get(4));
+  if (version != format::Version1 && version != format::Version2)
+    return refuse("unsupported version " + std::to_string(version));
+  if (version == format::Version2 && bytes.size() < format::HeaderBytesV2)
+    return refuse("shorter than the header");
+  const uint32_t inputs = uint32_t(r.get(4));
+  uint32_t kingBuckets = 1, flags = 0, outputBuckets = 1, activation = format::ActivationSCReLU;
+  if (version == format::Version2) {
+    kingBuckets = uint32_t(r.get(4));
+    flags = uint32_t(r.get(4));
+    for (uint8_t& b : s.kingBucket) b = uint8_t(r.get(1));
   }
-  if (hidden == 0 || hidden % 16 != 0 || hidden > uint32_t(MaxHidden)) {
-    error = "hidden size " + std::to_string(hidden) + " is not a multiple of 16 up to 2048";
-    return std::nullopt;
+  const uint32_t hidden = uint32_t(r.get(4));
+  if (version == format::Version2) {
+    outputBuckets = uint32_t(r.get(4));
+    activation = uint32_t(r.get(4));
   }
-  if (bytes.size() != netFileBytes(int(hidden))) {
-    error = "size " + std::to_string(bytes.size()) + " bytes, expected " +
-            std::to_string(netFileBytes(int(hidden)));
-    return std::nullopt;
-  }
+  const uint32_t qa = uint32_t(r.get(4)), qb = uint32_t(r.get(4)), scale = uint32_t(r.get(4));
+  if (inputs != uint32_t(format::InputsPerBucket) || qa != uint32_t(QA) || qb != uint32_t(QB) ||
+      activation != format::ActivationSCReLU)
+    return refuse("unsupported inputs, activation or quantisation");
+  if (kingBuckets < 1 || kingBuckets > uint32_t(format::MaxKingBuckets) ||
+      (flags & ~format::FlagMirror) != 0 ||
+      std::any_of(std::begin(s.kingBucket), std::end(s.kingBucket),
+                  [&](uint8_t b) { return b >= kingBuckets; }))
+    return refuse("bad king buckets");
+  if (outputBuckets < 1 || outputBuckets > uint32_t(format::MaxOutputBuckets))
+    return refuse("bad output buckets");
+  if (hidden == 0 || hidden % format::HiddenStep != 0 || hidden > uint32_t(format::MaxHidden))
+    return refuse("hidden size " + std::to_string(hidden) + " is not a multiple of " +
+                  std::to_string(format::HiddenStep) + " up to " +
+                  std::to_string(format::MaxHidden));
+  if (scale < 1 || scale > format::MaxScale) return refuse("scale out of range");
+  s.kingBuckets = int(kingBuckets);
+  s.mirror = (flags & format::FlagMirror) != 0;
+  s.hidden = int(hidden);
+  s.outputBuckets = int(outputBuckets);
+  net.scale = int(scale);
+  const size_t expected = format::fileBytes(s, version);
+  if (bytes.size() != expected)
+    return refuse("size " + std::to_string(bytes.size()) + " bytes, expected " +
+                  std::to_string(expected));
   const size_t body = bytes.size() - 4;
   Reader tail(bytes);
   tail.pos = body;
-  if (crc32(bytes.data(), body) != uint32_t(tail.get(4))) {
-    error = "checksum mismatch";
-    return std::nullopt;
-  }
-  QuantisedNet net;
-  net.hidden = int(hidden);
-  net.scale = int(scale);
+  if (format::crc32(bytes.data(), body) != uint32_t(tail.get(4))) return refuse("checksum mismatch");
   auto fill = [&](std::vector<int16_t>& v, size_t n) {
     v.resize(n);
     for (auto& x : v) x = int16_t(uint16_t(r.get(2)));
   };
-  fill(net.featureWeights, size_t(InputCount) * hidden);
+  fill(net.featureWeights, size_t(kingBuckets) * format::InputsPerBucket * hidden);
   fill(net.featureBias, hidden);
-  fill(net.outputWeights, 2 * size_t(hidden));
-  net.outputBias = int32_t(uint32_t(r.get(4)));
+  fill(net.outputWeights, size_t(outputBuckets) * 2 * hidden);
+  net.outputBias.resize(outputBuckets);
+  for (auto& b : net.outputBias) b = int32_t(uint32_t(r.get(4)));
   return net;
 }
 
@@ -182,14 +208,15 @@ double quantisationError(const Network& net, int scale, const QuantisedNet& quan
   Scratch scratch(net.layout.hidden);
   double sum = 0;
   for (size_t i = 0; i < count; ++i) {
-    const Sample s = decode(records[i]);
+    const Sample s = decode(records[i], net.shape);
     sum += std::abs(double(forward(net, s, scratch)) * scale - evaluate(quantised, s));
   }
   return sum / double(count);
 }
 
-bool writeNet(const std::string& path, const QuantisedNet& net, std::string& error) {
-  const std::vector<uint8_t> bytes = serialise(net);
+bool writeNet(const std::string& path, const QuantisedNet& net, std::string& error,
+              uint32_t version) {
+  const std::vector<uint8_t> bytes = serialise(net, version);
   // Written beside the target and renamed, so a reader never sees half a net.
   const std::string temporary = path + ".part";
   {

@@ -1,5 +1,6 @@
-// The quantised net as the engine evaluates it, and its file ("KSTRNNUE",
-// version 1, little-endian, a CRC-32 of everything before it at the end).
+// The quantised net as the engine evaluates it, and its file, as
+// src/nnue/net_format.h describes both: version 2 is written, versions 1
+// (the plain shape only) and 2 are read.
 #pragma once
 
 #include <cstddef>
@@ -13,42 +14,30 @@
 
 namespace kestrun::train {
 
-constexpr int QA = 255;
-constexpr int QB = 64;
-constexpr uint32_t NetVersion = 1;
-constexpr int MaxHidden = 2048;
-constexpr size_t NetHeaderBytes = 32;
-
 struct QuantisedNet {
-  int hidden = 0;
+  format::Shape shape;
   int scale = 400;  // the header's: centipawns = output sum * scale / (QA * QB)
-  std::vector<int16_t> featureWeights;  // [768][hidden]
+  std::vector<int16_t> featureWeights;  // [king buckets * 768][hidden]
   std::vector<int16_t> featureBias;     // [hidden]
-  std::vector<int16_t> outputWeights;   // [2 * hidden], the side to move's first
-  int32_t outputBias = 0;
+  std::vector<int16_t> outputWeights;   // [output buckets][2 * hidden], the side to move's first
+  std::vector<int32_t> outputBias;      // [output buckets]
 };
-
-constexpr size_t netFileBytes(int hidden) {
-  return NetHeaderBytes + 2 * size_t(InputCount) * hidden + 2 * size_t(hidden) +
-         4 * size_t(hidden) + 4 + 4;
-}
-
-// zlib's CRC-32 (reflected 0xEDB88320, initial and final xor 0xFFFFFFFF).
-uint32_t crc32(const uint8_t* data, size_t size);
 
 // scale: the float net's centipawns per unit of its output. A trained net's
 // output weights are a few hundredths, which at QB alone would round to a
 // handful of steps and leave the quantised net some 10 cp from the float
 // one. So they are stored at QB times scale / s, for the smallest header
 // scale s that keeps every one within [-127, 127] (the engine's vector
-// product needs no more), and the bias likewise; the engine's arithmetic
+// product needs no more), and the biases likewise; the engine's arithmetic
 // reads the header's scale and is unchanged.
 QuantisedNet quantise(const Network& net, int scale);
 
-// Centipawns for the side to move, in the integer arithmetic the engine uses.
+// Centipawns for the side to move, in the integer arithmetic the engine
+// uses; s decoded with the net's shape.
 int evaluate(const QuantisedNet& net, const Sample& s);
 
-std::vector<uint8_t> serialise(const QuantisedNet& net);
+// version 1 only for the plain shape.
+std::vector<uint8_t> serialise(const QuantisedNet& net, uint32_t version = format::Version2);
 // Refuses (nullopt, with the reason in error) a wrong size, magic, version,
 // shape, quantisation or checksum.
 std::optional<QuantisedNet> parse(const std::vector<uint8_t>& bytes, std::string& error);
@@ -59,7 +48,8 @@ std::optional<QuantisedNet> parse(const std::vector<uint8_t>& bytes, std::string
 double quantisationError(const Network& net, int scale, const QuantisedNet& quantised,
                          const std::vector<TrainingRecord>& records, size_t count);
 
-bool writeNet(const std::string& path, const QuantisedNet& net, std::string& error);
+bool writeNet(const std::string& path, const QuantisedNet& net, std::string& error,
+              uint32_t version = format::Version2);
 std::optional<QuantisedNet> readNet(const std::string& path, std::string& error);
 
 }  // namespace kestrun::train

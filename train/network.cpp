@@ -6,15 +6,17 @@
 
 namespace kestrun::train {
 
-Network::Network(int hidden, int block) {
-  layout.hidden = hidden;
-  layout.block = block > 0 ? block : hidden;
+Network::Network(const format::Shape& s, int block) : shape(s) {
+  layout.hidden = s.hidden;
+  layout.inputs = s.kingBuckets * format::InputsPerBucket;
+  layout.outputBuckets = s.outputBuckets;
+  layout.block = block > 0 ? block : s.hidden;
   params.assign(layout.size(), 0.0f);
 }
 
 Network Network::relaidOut(int block) const {
-  Network other(layout.hidden, block);
-  for (int f = 0; f < InputCount; ++f)
+  Network other(shape, block);
+  for (int f = 0; f < layout.inputs; ++f)
     for (int i = 0; i < layout.hidden; ++i)
       other.params[other.layout.featureWeight(f, i)] = params[layout.featureWeight(f, i)];
   std::copy(params.begin() + ptrdiff_t(layout.featureBias()), params.end(),
@@ -30,16 +32,18 @@ void Network::randomise(uint64_t seed) {
   std::normal_distribution<float> feature(0.0f, 0.1f);
   std::uniform_real_distribution<float> output(-1.0f / std::sqrt(float(h)),
                                                1.0f / std::sqrt(float(h)));
-  for (int f = 0; f < InputCount; ++f)
+  for (int f = 0; f < layout.inputs; ++f)
     for (int i = 0; i < h; ++i) params[layout.featureWeight(f, i)] = feature(rng);
   for (int i = 0; i < h; ++i) params[layout.featureBias() + i] = 0.25f;
-  for (int i = 0; i < 2 * h; ++i) params[layout.outputWeights() + i] = output(rng);
-  params[layout.outputBias()] = 0.0f;
+  for (int b = 0; b < layout.outputBuckets; ++b) {
+    for (int i = 0; i < 2 * h; ++i) params[layout.outputWeights(b) + i] = output(rng);
+    params[layout.outputBias(b)] = 0.0f;
+  }
   clip();
 }
 
 void Network::clip() {
-  const size_t end = layout.outputBias();  // the output bias is not bounded
+  const size_t end = layout.outputBias();  // the output biases are not bounded
   for (size_t i = 0; i < end; ++i) params[i] = std::clamp(params[i], -WeightClip, WeightClip);
 }
 
@@ -77,12 +81,12 @@ float forward(const Network& net, const Sample& s, Scratch& scratch) {
   const int h = net.layout.hidden;
   accumulate(net, s.us.data(), s.count, scratch.us.data());
   accumulate(net, s.them.data(), s.count, scratch.them.data());
-  const float* __restrict ow = net.outputWeights();
+  const float* __restrict ow = net.outputWeights(s.bucket);
   const float* __restrict us = scratch.us.data();
   const float* __restrict them = scratch.them.data();
   float sum = 0.0f;
   for (int i = 0; i < h; ++i) sum += activate(us[i]) * ow[i] + activate(them[i]) * ow[h + i];
-  return sum + net.outputBias();
+  return sum + net.outputBias(s.bucket);
 }
 
 float loss(const Network& net, const Sample& s, const LossSettings& settings, Scratch& scratch) {
@@ -99,12 +103,12 @@ float backward(const Network& net, const Sample& s, const LossSettings& settings
   const float d = p - target(s, settings);
   const float g = weight * 2.0f * d * p * (1.0f - p) * k;  // d(weight * loss) / d(output)
 
-  const float* __restrict ow = net.outputWeights();
+  const float* __restrict ow = net.outputWeights(s.bucket);
   const float* __restrict us = scratch.us.data();
   const float* __restrict them = scratch.them.data();
   float* __restrict gUs = scratch.gradUs.data();
   float* __restrict gThem = scratch.gradThem.data();
-  float* __restrict gOw = grad + net.layout.outputWeights();
+  float* __restrict gOw = grad + net.layout.outputWeights(s.bucket);
   float* __restrict gBias = grad + net.layout.featureBias();
   for (int i = 0; i < h; ++i) {
     const float cu = std::clamp(us[i], 0.0f, 1.0f), ct = std::clamp(them[i], 0.0f, 1.0f);
@@ -116,7 +120,7 @@ float backward(const Network& net, const Sample& s, const LossSettings& settings
     gThem[i] = them[i] < 1.0f ? g * ow[h + i] * 2.0f * ct : 0.0f;
     gBias[i] += gUs[i] + gThem[i];
   }
-  grad[net.layout.outputBias()] += g;
+  grad[net.layout.outputBias(s.bucket)] += g;
   const int B = net.layout.block;
   for (int b = 0; b < net.layout.blocks(); ++b) {
     float* block = grad + net.layout.blockWeights(b);

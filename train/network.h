@@ -1,7 +1,8 @@
-// The float network the trainer optimises: 768 inputs per perspective into
-// a hidden layer of H units whose weights both perspectives share, SCReLU
-// (clamp to [0, 1], squared), and one output read from the side to move's
-// accumulator then the other side's.
+// The float network the trainer optimises: 768 inputs per king bucket and
+// perspective into a hidden layer of H units whose weights both
+// perspectives share, SCReLU (clamp to [0, 1], squared), and one output per
+// output bucket read from the side to move's accumulator then the other
+// side's; the shape is src/nnue/net_format.h's.
 //
 // All parameters sit in one flat array, so that the optimiser, the gradient
 // buffers and their sums across threads are single loops over one range.
@@ -40,6 +41,8 @@ using Floats = std::vector<float, CacheAligned<float>>;
 
 struct Layout {
   int hidden = 256;
+  int inputs = format::InputsPerBucket;  // king buckets * 768
+  int outputBuckets = 1;
   // The first layer is stored in blocks of units, each block holding those
   // units' weights for every input: a trainer thread owns one block, so a
   // region of memory of its own, in rows it reads whole. With one block
@@ -48,21 +51,25 @@ struct Layout {
   int block = 256;
   int blocks() const { return hidden / block; }
   size_t featureWeight(int feature, int unit) const {
-    return size_t(unit / block) * InputCount * block + size_t(feature) * block + unit % block;
+    return size_t(unit / block) * inputs * block + size_t(feature) * block + unit % block;
   }
-  size_t blockWeights(int b) const { return size_t(b) * InputCount * block; }
-  size_t featureBias() const { return size_t(InputCount) * hidden; }
-  size_t outputWeights() const { return featureBias() + hidden; }
-  size_t outputBias() const { return outputWeights() + 2 * size_t(hidden); }
-  size_t size() const { return outputBias() + 1; }
+  size_t blockWeights(int b) const { return size_t(b) * inputs * block; }
+  size_t featureBias() const { return size_t(inputs) * hidden; }
+  size_t outputWeights(int bucket = 0) const {
+    return featureBias() + hidden + size_t(bucket) * 2 * hidden;
+  }
+  size_t outputBias(int bucket = 0) const { return outputWeights(outputBuckets) + bucket; }
+  size_t size() const { return outputBias(outputBuckets); }
 };
 
 struct Network {
+  format::Shape shape;
   Layout layout;
   Floats params;
 
   // block: the units of a block, a multiple of 16 dividing hidden; 0 for one block.
-  explicit Network(int hidden = 256, int block = 0);
+  explicit Network(const format::Shape& shape, int block = 0);
+  explicit Network(int hidden = 256, int block = 0) : Network(plainShape(hidden), block) {}
   // The same weights in another block size.
   Network relaidOut(int block) const;
   // Small random weights: accumulators start near the middle of SCReLU's
@@ -72,8 +79,10 @@ struct Network {
 
   const float* featureWeights() const { return params.data(); }
   const float* featureBias() const { return params.data() + layout.featureBias(); }
-  const float* outputWeights() const { return params.data() + layout.outputWeights(); }
-  float outputBias() const { return params[layout.outputBias()]; }
+  const float* outputWeights(int bucket = 0) const {
+    return params.data() + layout.outputWeights(bucket);
+  }
+  float outputBias(int bucket = 0) const { return params[layout.outputBias(bucket)]; }
 };
 
 struct LossSettings {

@@ -77,8 +77,20 @@ int blockSize(int hidden, int threads) {
   return hidden / blocks;
 }
 
+namespace {
+
+format::Shape shapeOf(const TrainOptions& options) {
+  format::Shape shape;
+  // An unknown preset is the command line's to refuse; here it is the plain shape.
+  if (!makeShape(options.kingBuckets, options.outputBuckets, options.hidden, shape))
+    shape = plainShape(options.hidden);
+  return shape;
+}
+
+}  // namespace
+
 Trainer::Trainer(const TrainOptions& options)
-    : settings(options), net(options.hidden, blockSize(options.hidden, options.threads)),
+    : settings(options), net(shapeOf(options), blockSize(options.hidden, options.threads)),
       pool(options.threads) {
   net.randomise(options.seed);
   grad.assign(net.params.size(), 0.0f);
@@ -87,7 +99,7 @@ Trainer::Trainer(const TrainOptions& options)
   partial.resize(pool.size());
   accumulators.resize(pool.size());
   threadLoss.assign(pool.size(), 0.0);
-  threadBiasGradient.assign(pool.size(), 0.0);
+  threadBiasGradient.assign(pool.size(), std::vector<double>(net.layout.outputBuckets));
   scratch.assign(pool.size(), Scratch(options.hidden));
 }
 
@@ -111,7 +123,8 @@ inline float activate(float x) {
 
 }  // namespace
 
-double Trainer::computeGradient(const TrainingRecord* batch, int count, float rate) {
+double Trainer::computeGradient(const TrainingRecord* batch, int count, float rate,
+                                float lambda) {
   const int threads = pool.size();
   const int h = net.layout.hidden;
   if (int(samples.size()) < count) {
@@ -125,10 +138,12 @@ double Trainer::computeGradient(const TrainingRecord* batch, int count, float ra
   }
   const float k = settings.loss.scale / SigmoidCentipawns;
   const float weight = 1.0f / float(count);
+  const LossSettings loss{lambda, settings.loss.scale};
+  const int buckets = net.layout.outputBuckets;
 
   pool.run([&](int t) {
     const auto [begin, end] = slice(size_t(count), t, threads);
-    for (size_t i = begin; i < end; ++i) samples[i] = decode(batch[i]);
+    for (size_t i = begin; i < end; ++i) samples[i] = decode(batch[i], net.shape);
   });
 
   // Each thread's units: accumulators and their share of every output.
@@ -138,10 +153,10 @@ double Trainer::computeGradient(const TrainingRecord* batch, int count, float ra
     if (w == 0) return;
     const float* weights = net.featureWeights() + net.layout.blockWeights(t);
     const float* __restrict bias = net.featureBias() + c0;
-    const float* __restrict ownUs = net.outputWeights() + c0;
-    const float* __restrict ownThem = net.outputWeights() + h + c0;
     for (int i = 0; i < count; ++i) {
       const Sample& s = samples[i];
+      const float* __restrict ownUs = net.outputWeights(s.bucket) + c0;
+      const float* __restrict ownThem = ownUs + h;
       float* __restrict us = accumulators[t].data() + size_t(i) * 2 * w;
       float* __restrict them = us + w;
       for (int c = 0; c < w; ++c) us[c] = them[c] = bias[c];
@@ -161,29 +176,32 @@ double Trainer::computeGradient(const TrainingRecord* batch, int count, float ra
 
   pool.run([&](int t) {
     const auto [begin, end] = slice(size_t(count), t, threads);
-    double lossSum = 0, biasGradient = 0;
+    double lossSum = 0;
+    std::vector<double>& biasGradient = threadBiasGradient[t];
+    std::fill(biasGradient.begin(), biasGradient.end(), 0.0);
     for (size_t i = begin; i < end; ++i) {
-      float out = net.outputBias();
+      const int bucket = samples[i].bucket;
+      float out = net.outputBias(bucket);
       for (int u = 0; u < threads; ++u) out += partial[u][i];
       const float p = sigmoid(out * k);
-      const float d = p - target(samples[i], settings.loss);
+      const float d = p - target(samples[i], loss);
       const float g = weight * 2.0f * d * p * (1.0f - p) * k;
       outputGradient[i] = g;
       lossSum += d * d;
-      biasGradient += g;
+      biasGradient[bucket] += g;
     }
     threadLoss[t] = lossSum;
-    threadBiasGradient[t] = biasGradient;
   });
 
   // Each thread's units again, backwards, into the gradients it owns, and
   // the optimiser's step on them.
   pool.run([&](int t) {
-    if (t == 0) {
-      double biasGradient = 0;
-      for (int u = 0; u < threads; ++u) biasGradient += threadBiasGradient[u];
-      grad[net.layout.outputBias()] = float(biasGradient);
-    }
+    if (t == 0)
+      for (int b = 0; b < buckets; ++b) {
+        double biasGradient = 0;
+        for (int u = 0; u < threads; ++u) biasGradient += threadBiasGradient[u][b];
+        grad[net.layout.outputBias(b)] = float(biasGradient);
+      }
     const auto [c0, c1] = columns(t);
     const int w = c1 - c0;
     if (w == 0) {
@@ -192,16 +210,16 @@ double Trainer::computeGradient(const TrainingRecord* batch, int count, float ra
     }
     float* gradWeights = grad.data() + net.layout.blockWeights(t);
     float* __restrict gradBias = grad.data() + net.layout.featureBias() + c0;
-    float* __restrict gradUs = grad.data() + net.layout.outputWeights() + c0;
-    float* __restrict gradThem = gradUs + h;
-    const float* __restrict ownUs = net.outputWeights() + c0;
-    const float* __restrict ownThem = net.outputWeights() + h + c0;
     float* __restrict dUs = scratch[t].gradUs.data();
     float* __restrict dThem = scratch[t].gradThem.data();
     for (int i = 0; i < count; ++i) {
       const float g = outputGradient[i];
       if (g == 0.0f) continue;
       const Sample& s = samples[i];
+      float* __restrict gradUs = grad.data() + net.layout.outputWeights(s.bucket) + c0;
+      float* __restrict gradThem = gradUs + h;
+      const float* __restrict ownUs = net.outputWeights(s.bucket) + c0;
+      const float* __restrict ownThem = ownUs + h;
       const float* __restrict us = accumulators[t].data() + size_t(i) * 2 * w;
       const float* __restrict them = us + w;
       for (int c = 0; c < w; ++c) {
@@ -231,7 +249,7 @@ double Trainer::computeGradient(const TrainingRecord* batch, int count, float ra
 }
 
 std::vector<float> Trainer::gradient(const TrainingRecord* batch, int count) {
-  computeGradient(batch, count, -1.0f);
+  computeGradient(batch, count, -1.0f, settings.loss.lambda);
   std::vector<float> result(grad.begin(), grad.end());
   std::fill(grad.begin(), grad.end(), 0.0f);
   return result;
@@ -256,11 +274,13 @@ void Trainer::applyAdam(int thread, float rate) {
   const size_t h = size_t(net.layout.hidden);
   if (c1 > c0) {
     update(net.layout.blockWeights(thread), net.layout.blockWeights(thread + 1), true);
-    for (size_t base : {net.layout.featureBias(), net.layout.outputWeights(),
-                        net.layout.outputWeights() + h})
-      update(base + c0, base + c1, true);
+    update(net.layout.featureBias() + c0, net.layout.featureBias() + c1, true);
+    for (int b = 0; b < net.layout.outputBuckets; ++b)
+      for (size_t base : {net.layout.outputWeights(b), net.layout.outputWeights(b) + h})
+        update(base + c0, base + c1, true);
   }
-  if (thread == 0) update(net.layout.outputBias(), net.layout.outputBias() + 1, false);
+  if (thread == 0)
+    update(net.layout.outputBias(), net.layout.outputBias(net.layout.outputBuckets), false);
 }
 
 EpochStats Trainer::trainEpoch(std::vector<TrainingRecord>& records, int epoch) {
@@ -271,10 +291,7 @@ EpochStats Trainer::trainEpoch(std::vector<TrainingRecord>& records, int epoch) 
   const size_t batch = size_t(std::max(1, settings.batchSize));
   for (size_t begin = 0; begin < records.size(); begin += batch) {
     const int count = int(std::min(batch, records.size() - begin));
-    ++steps;
-    const float corrected = rate * std::sqrt(1.0f - std::pow(Beta2, float(steps))) /
-                            (1.0f - std::pow(Beta1, float(steps)));
-    stats.trainingLoss += computeGradient(records.data() + begin, count, corrected);
+    stats.trainingLoss += trainBatch(records.data() + begin, count, rate, settings.loss.lambda);
   }
   stats.positions = (long long)records.size();
   stats.trainingLoss /= std::max<double>(1.0, double(records.size()));
@@ -282,14 +299,26 @@ EpochStats Trainer::trainEpoch(std::vector<TrainingRecord>& records, int epoch) 
   return stats;
 }
 
+double Trainer::trainBatch(const TrainingRecord* batch, int count, float rate, float lambda) {
+  ++steps;
+  const float corrected = rate * std::sqrt(1.0f - std::pow(Beta2, float(steps))) /
+                          (1.0f - std::pow(Beta1, float(steps)));
+  return computeGradient(batch, count, corrected, lambda);
+}
+
 double Trainer::meanLoss(const std::vector<TrainingRecord>& records) {
+  return meanLoss(records, settings.loss.lambda);
+}
+
+double Trainer::meanLoss(const std::vector<TrainingRecord>& records, float lambda) {
   if (records.empty()) return 0;
+  const LossSettings lossSettings{lambda, settings.loss.scale};
   const int threads = pool.size();
   pool.run([&](int t) {
     const auto [begin, end] = slice(records.size(), t, threads);
     double sum = 0;
     for (size_t i = begin; i < end; ++i)
-      sum += loss(net, decode(records[i]), settings.loss, scratch[t]);
+      sum += loss(net, decode(records[i], net.shape), lossSettings, scratch[t]);
     threadLoss[t] = sum;
   });
   double sum = 0;
@@ -298,55 +327,84 @@ double Trainer::meanLoss(const std::vector<TrainingRecord>& records) {
 }
 
 // Native byte order: a state file is for resuming on the same machine. The
-// first layer is saved in the file's order, whatever the blocks.
-bool Trainer::saveState(const std::string& path, int epoch, std::string& error) const {
-  std::ofstream out(path, std::ios::binary);
-  const int64_t header[3] = {net.layout.hidden, epoch, steps};
-  out.write(StateMagic, sizeof StateMagic);
-  out.write(reinterpret_cast<const char*>(header), sizeof header);
-  for (const Floats* v : {&net.params, &moment1, &moment2}) {
-    Network part(net.layout.hidden, net.layout.block);
-    part.params = *v;
-    const Network canonical = part.relaidOut(0);
-    out.write(reinterpret_cast<const char*>(canonical.params.data()),
-              std::streamsize(canonical.params.size() * sizeof(float)));
+// first layer is saved in the file's order, whatever the blocks, so a
+// resumed run may use another number of threads (its sums then round
+// differently).
+bool Trainer::saveState(const std::string& path, const std::vector<int64_t>& progress,
+                        std::string& error) const {
+  // Written beside the target and renamed: an interruption while saving
+  // leaves the previous state whole.
+  const std::string temporary = path + ".part";
+  {
+    std::ofstream out(temporary, std::ios::binary);
+    const format::Shape& s = net.shape;
+    const int64_t header[6] = {s.hidden, s.kingBuckets, s.outputBuckets, steps,
+                               int64_t(progress.size()), int64_t(net.params.size())};
+    out.write(StateMagic, sizeof StateMagic);
+    out.write(reinterpret_cast<const char*>(header), sizeof header);
+    out.write(reinterpret_cast<const char*>(progress.data()),
+              std::streamsize(progress.size() * sizeof(int64_t)));
+    for (const Floats* v : {&net.params, &moment1, &moment2}) {
+      Network part(net.shape, net.layout.block);
+      part.params = *v;
+      const Network canonical = part.relaidOut(0);
+      out.write(reinterpret_cast<const char*>(canonical.params.data()),
+                std::streamsize(canonical.params.size() * sizeof(float)));
+    }
+    if (!out) {
+      error = temporary + ": write failed";
+      return false;
+    }
   }
-  if (!out) {
-    error = path + ": write failed";
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    error = path + ": rename failed";
     return false;
   }
   return true;
 }
 
-int Trainer::loadState(const std::string& path, std::string& error) {
+std::vector<int64_t> Trainer::loadState(const std::string& path, std::string& error) {
   std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = path + ": cannot open";
+    return {};
+  }
   char magic[8];
-  int64_t header[3];
+  int64_t header[6];
   in.read(magic, sizeof magic);
   in.read(reinterpret_cast<char*>(header), sizeof header);
   if (!in || std::memcmp(magic, StateMagic, sizeof magic) != 0) {
     error = path + ": not a trainer state";
-    return -1;
+    return {};
   }
-  if (header[0] != net.layout.hidden) {
-    error = path + ": hidden size " + std::to_string(header[0]) + ", not " +
-            std::to_string(net.layout.hidden);
-    return -1;
+  const format::Shape& s = net.shape;
+  if (header[0] != s.hidden || header[1] != s.kingBuckets || header[2] != s.outputBuckets ||
+      header[5] != int64_t(net.params.size())) {
+    error = path + ": a net of hidden " + std::to_string(header[0]) + ", " +
+            std::to_string(header[1]) + " king and " + std::to_string(header[2]) +
+            " output buckets, not this one's";
+    return {};
   }
-  Network parts[3] = {Network(net.layout.hidden), Network(net.layout.hidden),
-                      Network(net.layout.hidden)};
+  if (header[4] < 1 || header[4] > 64) {
+    error = path + ": damaged";
+    return {};
+  }
+  std::vector<int64_t> progress(static_cast<size_t>(header[4]));
+  in.read(reinterpret_cast<char*>(progress.data()),
+          std::streamsize(progress.size() * sizeof(int64_t)));
+  Network parts[3] = {Network(s), Network(s), Network(s)};
   for (auto& part : parts)
     in.read(reinterpret_cast<char*>(part.params.data()),
             std::streamsize(part.params.size() * sizeof(float)));
   if (!in || in.peek() != std::char_traits<char>::eof()) {
     error = path + ": truncated or too long";
-    return -1;
+    return {};
   }
   net.params = parts[0].relaidOut(net.layout.block).params;
   moment1 = parts[1].relaidOut(net.layout.block).params;
   moment2 = parts[2].relaidOut(net.layout.block).params;
-  steps = header[2];
-  return int(header[1]);
+  steps = header[3];
+  return progress;
 }
 
 }  // namespace kestrun::train

@@ -8,7 +8,10 @@
 // gradients are then computed once for all.
 //
 // The first layer's Adam step is dense: a batch of thousands of positions
-// touches nearly every one of its rows anyway.
+// touches most of its rows anyway. With 8 king buckets (8 times the rows)
+// a 512-unit net still trained as fast as the plain one of the same width,
+// and a batch four times larger gained nothing, so the step is not what
+// costs.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +26,8 @@ namespace kestrun::train {
 
 struct TrainOptions {
   int hidden = 256;
+  int kingBuckets = 1;    // a preset of makeShape
+  int outputBuckets = 1;
   int threads = 1;
   int batchSize = 16384;
   uint64_t seed = 1;
@@ -53,7 +58,11 @@ class Trainer {
   // One pass over the records, shuffled first with a seed drawn from the
   // options' seed and the epoch (numbered from 1).
   EpochStats trainEpoch(std::vector<TrainingRecord>& records, int epoch);
+  // One Adam step on a batch at the given rate and result weight; returns
+  // the sum of the positions' losses.
+  double trainBatch(const TrainingRecord* batch, int count, float rate, float lambda);
   double meanLoss(const std::vector<TrainingRecord>& records);
+  double meanLoss(const std::vector<TrainingRecord>& records, float lambda);
   float learningRate(int epoch) const;
 
   Network& network() { return net; }
@@ -64,15 +73,19 @@ class Trainer {
   // the next step would apply it; for the tests.
   std::vector<float> gradient(const TrainingRecord* batch, int count);
 
-  // The float state (weights, Adam's moments, step count) for resuming.
-  bool saveState(const std::string& path, int epoch, std::string& error) const;
-  // Returns the epoch the state was saved after, or -1 with error set.
-  int loadState(const std::string& path, std::string& error);
+  // The float state (weights, Adam's moments, step count) for resuming,
+  // with the caller's position (an epoch, or the stream's counters) as
+  // `progress`.
+  bool saveState(const std::string& path, const std::vector<int64_t>& progress,
+                 std::string& error) const;
+  // The progress saved with the state, or empty with error set.
+  std::vector<int64_t> loadState(const std::string& path, std::string& error);
+  long long stepCount() const { return steps; }
 
  private:
   // Computes the batch's gradient and, unless rate is negative, applies
   // it (clearing grad); returns the sum of the losses.
-  double computeGradient(const TrainingRecord* batch, int count, float rate);
+  double computeGradient(const TrainingRecord* batch, int count, float rate, float lambda);
   void applyAdam(int thread, float rate);
   std::pair<int, int> columns(int thread) const;
 
@@ -88,7 +101,8 @@ class Trainer {
   std::vector<std::vector<float>> partial;      // [thread][position]: its units' share of the output
   std::vector<std::vector<float>> accumulators; // [thread][position][2][its units]
   std::vector<float> outputGradient;            // [position]
-  std::vector<double> threadLoss, threadBiasGradient;
+  std::vector<double> threadLoss;
+  std::vector<std::vector<double>> threadBiasGradient;  // [thread][output bucket]
   std::vector<Scratch> scratch;
 };
 

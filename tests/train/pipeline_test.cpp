@@ -55,7 +55,7 @@ TEST(Pipeline, SelfPlayDataTrainsANetTheEngineReads) {
   EXPECT_LT(after, 0.5 * before) << before << " -> " << after;
 
   const QuantisedNet written = quantise(trainer.network(), 400);
-  ASSERT_TRUE(writeNet(netPath, written, error)) << error;
+  ASSERT_TRUE(writeNet(netPath, written, error, nnue::format::Version1)) << error;
   nnue::Network net;
   std::string problem;
   const bool read = net.readFile(netPath, problem);
@@ -74,7 +74,7 @@ TEST(Pipeline, SelfPlayDataTrainsANetTheEngineReads) {
     ASSERT_TRUE(recordPosition(unpackRecord(raw), pos, &problem)) << problem;
     evaluator.reset(pos);
     const int value = evaluator.evaluate(pos);
-    ASSERT_EQ(value, evaluate(written, decode(r))) << pos.toFen();
+    ASSERT_EQ(value, evaluate(written, decode(r, written.shape))) << pos.toFen();
     nonZero += value != 0;
   }
   EXPECT_GT(nonZero, int(validation.size()) / 2);

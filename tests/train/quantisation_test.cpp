@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "datagen/training_record.h"
 #include "nnue/evaluator.h"
@@ -19,11 +20,14 @@ namespace {
 // A net trained a little on material: its output weights are a few
 // hundredths, as a real net's are, which is where rounding them to 1/QB
 // alone went wrong.
-const Network& trainedNet() {
-  static const Network net = [] {
+const Network& trainedNet(int buckets = 1) {
+  static std::map<int, Network> nets;
+  if (nets.count(buckets)) return nets.at(buckets);
+  const Network net = [buckets] {
     auto records = testing::syntheticRecords(8000, 21);
     TrainOptions options;
-    options.hidden = 256;
+    options.hidden = buckets == 1 ? 256 : 64;
+    options.kingBuckets = options.outputBuckets = buckets;
     options.threads = 2;
     options.batchSize = 256;
     options.learningRate = 0.003f;
@@ -31,7 +35,7 @@ const Network& trainedNet() {
     for (int epoch = 1; epoch <= 3; ++epoch) trainer.trainEpoch(records, epoch);
     return trainer.network();
   }();
-  return net;
+  return nets.emplace(buckets, net).first->second;
 }
 
 TEST(Quantisation, QuantisedNetFollowsTheFloatNet) {
@@ -47,6 +51,7 @@ TEST(Quantisation, QuantisedNetFollowsTheFloatNet) {
   } cases[] = {
       // Most of what is left is the first layer's rounding to 1/QA.
       {"trained", trainedNet(), 4.0, true},
+      {"trained with 8 king and 8 output buckets", trainedNet(8), 4.0, true},
       // The header's scale falls to 1 and the bias still counts 200 cp.
       {"no output weights, only the bias", zero, 1.0, false},
   };
@@ -70,7 +75,7 @@ TEST(Quantisation, QuantisedNetFollowsTheFloatNet) {
 // by its reference path, gives the trainer's integer evaluation exactly.
 TEST(Quantisation, EngineEvaluatesTheWrittenNetAsTheTrainerDoes) {
   initProgramTables();
-  const std::vector<uint8_t> bytes = serialise(quantise(trainedNet(), 400));
+  const std::vector<uint8_t> bytes = serialise(quantise(trainedNet(), 400), nnue::format::Version1);
   nnue::Network engineNet;
   std::string problem;
   ASSERT_TRUE(engineNet.read(bytes.data(), bytes.size(), problem)) << problem;
@@ -84,7 +89,7 @@ TEST(Quantisation, EngineEvaluatesTheWrittenNetAsTheTrainerDoes) {
     Position pos;
     // Random placements: some leave the side not to move in check.
     if (!recordPosition(unpackRecord(raw), pos)) continue;
-    const int trainer = evaluate(*trainerNet, decode(ours));
+    const int trainer = evaluate(*trainerNet, decode(ours, trainerNet->shape));
     ASSERT_EQ(nnue::referenceEvaluate(engineNet, pos), trainer) << pos.toFen();
     ++compared;
     nonZero += trainer != 0;

@@ -43,7 +43,7 @@ TEST(TrainingRecord, DecodesFeaturesFromTheSideToMovesView) {
   for (const auto& c : cases) {
     const TrainingRecord r = makeRecord(smallBoard(), c.sideToMove, c.score, c.result);
     ASSERT_TRUE(isValid(r));
-    const Sample s = decode(r);
+    const Sample s = decode(r, plainShape(16));
     ASSERT_EQ(s.count, 4);
     EXPECT_EQ(std::set<int>(s.us.begin(), s.us.begin() + 4), c.us) << c.sideToMove;
     EXPECT_EQ(std::set<int>(s.them.begin(), s.them.begin() + 4), c.them) << c.sideToMove;

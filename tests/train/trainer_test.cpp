@@ -58,16 +58,19 @@ TEST(Trainer, ValidationSplitKeepsRecordsApart) {
 // gradient must be the single-position one summed over the batch.
 TEST(Trainer, BatchGradientIsTheSumOfThePositionsGradients) {
   const auto batch = testing::syntheticRecords(50, 4);
-  for (int threads : {1, 3, 4}) {
+  for (int threads : {1, 3, 4, -4}) {
     TrainOptions options;
     options.hidden = 64;
-    options.threads = threads;
+    options.threads = std::abs(threads);
+    // Negative: the bucketed net, whose output weights each thread splits
+    // by bucket too.
+    if (threads < 0) options.kingBuckets = options.outputBuckets = 8;
     Trainer trainer(options);
     const Network& net = trainer.network();
     std::vector<float> expected(net.params.size(), 0.0f);
     Scratch scratch(64);
     for (const auto& r : batch)
-      backward(net, decode(r), options.loss, 1.0f / 50, expected.data(), scratch);
+      backward(net, decode(r, net.shape), options.loss, 1.0f / 50, expected.data(), scratch);
     const std::vector<float> actual = trainer.gradient(batch.data(), int(batch.size()));
     ASSERT_EQ(actual.size(), expected.size());
     double worst = 0, largest = 0;
@@ -106,7 +109,7 @@ TEST(Trainer, StateResumesExactly) {
   Trainer first(options);
   first.trainEpoch(records, 1);
   std::string error;
-  ASSERT_TRUE(first.saveState(path, 1, error)) << error;
+  ASSERT_TRUE(first.saveState(path, {1}, error)) << error;
   first.trainEpoch(records, 2);
 
   // Another thread count lays the first layer out in other blocks.
@@ -114,7 +117,7 @@ TEST(Trainer, StateResumesExactly) {
   auto again = testing::syntheticRecords(500, 12);
   Trainer second(options);
   second.trainEpoch(again, 1);  // the same shuffles before the resumed epoch
-  EXPECT_EQ(second.loadState(path, error), 1) << error;
+  EXPECT_EQ(second.loadState(path, error), std::vector<int64_t>{1}) << error;
   second.trainEpoch(again, 2);
   for (int f : {0, 100, 767})
     for (int i : {0, 40, 63})
@@ -124,7 +127,7 @@ TEST(Trainer, StateResumesExactly) {
 
   options.hidden = 32;
   Trainer other(options);
-  EXPECT_EQ(other.loadState(path, error), -1);
+  EXPECT_TRUE(other.loadState(path, error).empty());
   EXPECT_NE(error.find("hidden"), std::string::npos);
   std::remove(path.c_str());
 }
