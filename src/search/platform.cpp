@@ -1,7 +1,5 @@
 #include "search/platform.h"
 
-#include <sched.h>
-
 bool startThread(ThreadHandle& handle, void* (*body)(void*), void* arg) {
   pthread_attr_t attr;
   if (pthread_attr_init(&attr) != 0) return false;
@@ -12,8 +10,3 @@ bool startThread(ThreadHandle& handle, void* (*body)(void*), void* arg) {
 }
 
 void joinThread(ThreadHandle handle) { pthread_join(handle, nullptr); }
-
-void spinPause() {
-  cpuPause();
-  sched_yield();
-}

@@ -55,7 +55,7 @@ Value quiescence(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
   // Step 2. Polling (main thread only), stop, draw and ply limit. A
   // quiescence tree can grow to tens of thousands of nodes below one node
   // search: the clock and the stop cannot wait for it to end.
-  if (th.id == 0) countNodeTowardsPoll(*th.searcher, search);
+  if (th.id == 0) countNodeTowardsPoll(search);
   if (isStopRequested(search) || ss->ply > MaxPly || isDraw(pos)) return ValueDraw;
 
   // Step 3. Check status and the depth its entry is stored under

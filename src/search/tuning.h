@@ -248,8 +248,7 @@ constexpr int OnlyMoveIteration = 6;
 // shorter mate still.
 constexpr int MateStopIteration = 4;
 
-// The main thread looks at the input and the clock every PollPeriod of its
-// nodes, more often on a short clock or a fixed move time (about every
+// The main worker looks at the clock every PollPeriod of its nodes, more often on a short clock or a fixed move time (about every
 // millisecond at this engine's speed), and never past a node limit: polls
 // cost time, and a late one overruns the clock.
 constexpr int32_t PollPeriod = 30000;
@@ -269,6 +268,12 @@ constexpr Value rootAlphaAfter(Value v) { return v == ValueDraw ? ValueDraw - 1 
 
 // "info currmove" lines appear after this many milliseconds of a search.
 constexpr int CurrmoveDelayMs = 3000;
+
+// Helpers with an odd number search every iteration one ply deeper than the
+// main worker and the even helpers: half the helpers then fill the table
+// ahead of the others, instead of all of them searching the same tree at
+// the same depth.
+constexpr int helperDepthOffset(int threadId) { return threadId & 1; }
 
 // Reduced strength ("UCI_LimitStrength" and "UCI_Elo", or "Skill Level"
 // below MaxSkillLevel). A weakened search runs on an internal strength step

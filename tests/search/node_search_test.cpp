@@ -22,6 +22,9 @@ class NodeSearchTest : public ::testing::Test {
   // A searcher of its own, whose polls read nothing (its listener is silent).
   NodeSearchTest() : searcher((initProgramTables(), std::make_unique<Searcher>())) {}
   void SetUp() override {
+    // No worker runs: the test searches on the main worker's tables itself.
+    thread.evalTables.allocate();
+    thread.history.allocate();
     tt.setSize(4);
     tt.newSearch();
     GoLimits limits;
