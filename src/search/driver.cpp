@@ -632,12 +632,15 @@ void mainSearch(ThreadSlot& th) {
     ~RootPositionScope() { search.rootPosition = nullptr; }
     SearchState& search;
   } rootScope(search, pos);
-  for (int i = 1; i < searcher.pool.size; ++i) startWorker(searcher.pool.threads[i]);
+  // A weakened level searches alone: its node limits were measured on one
+  // thread, and helpers would spend them outside the main worker's tree.
+  const int helpers = search.strength.weakened ? 0 : searcher.pool.size - 1;
+  for (int i = 1; i <= helpers; ++i) startWorker(searcher.pool.threads[i]);
   RootMoveInfo chosen;
   iterativeDeepening(th, pos, chosen);
   const bool endedByItself = !isStopRequested(search);
   requestStop(search, true);
-  for (int i = 1; i < searcher.pool.size; ++i) waitForWorker(searcher.pool.threads[i]);
+  for (int i = 1; i <= helpers; ++i) waitForWorker(searcher.pool.threads[i]);
 
   Move bestMove = NoMove, ponderMove = NoMove;
   if (th.rootMoves.empty()) {
