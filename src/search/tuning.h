@@ -269,11 +269,12 @@ constexpr Value rootAlphaAfter(Value v) { return v == ValueDraw ? ValueDraw - 1 
 // "info currmove" lines appear after this many milliseconds of a search.
 constexpr int CurrmoveDelayMs = 3000;
 
-// Helpers with an odd number search every iteration one ply deeper than the
-// main worker and the even helpers: half the helpers then fill the table
-// ahead of the others, instead of all of them searching the same tree at
-// the same depth.
-constexpr int helperDepthOffset(int threadId) { return threadId & 1; }
+// Helpers with an odd number from 3 on search every iteration one ply
+// deeper than the others: they fill the table ahead of the rest instead of
+// all searching the same tree at the same depth. The first helper keeps the
+// main worker's depth: alone beside it, it brought the main worker to depth
+// 16 on the bench positions about a tenth sooner that way than a ply ahead.
+constexpr int helperDepthOffset(int threadId) { return threadId >= 3 ? threadId & 1 : 0; }
 
 // Reduced strength ("UCI_LimitStrength" and "UCI_Elo", or "Skill Level"
 // below MaxSkillLevel). A weakened search runs on an internal strength step
