@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "board/check.h"
-#include "movegen/history.h"
+#include "search/history.h"
 #include "search/search.h"
 #include "search/tuning.h"
 

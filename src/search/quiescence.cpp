@@ -4,12 +4,12 @@
 
 #include "board/check.h"
 #include "eval/evaluate.h"
-#include "movegen/history.h"
 #include "movegen/movegen.h"
-#include "movegen/picker.h"
 #include "movegen/validity.h"
 #include "search/control.h"
+#include "search/history.h"
 #include "search/node_count.h"
+#include "search/picker.h"
 #include "search/search.h"
 #include "search/tuning.h"
 

@@ -16,11 +16,11 @@
 
 #include "board/position.h"
 #include "eval/eval_tables.h"
-#include "movegen/history.h"
 #include "nnue/evaluator.h"
 #include "search/correction.h"
-#include "search/platform.h"
+#include "search/history.h"
 #include "search/search_state.h"
+#include "system/thread.h"
 
 struct Searcher;
 

@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "eval/weights.h"
-#include "movegen/history.h"
 #include "movegen/validity.h"
 #include "search/control.h"
+#include "search/history.h"
 #include "search/node_count.h"
 #include "search/quiescence.h"
 #include "search/search.h"

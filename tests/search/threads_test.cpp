@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "movegen/notation.h"
-#include "movegen/picker.h"
 #include "sanitized.h"
 #include "search/driver.h"
 #include "search/node_count.h"
 #include "search/node_rules.h"
-#include "shell/engine_process.h"
+#include "search/picker.h"
 #include "shell/engine.h"
+#include "shell/engine_process.h"
 #include "test_tables.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "search/platform.h"
+#include "system/thread.h"
 
 bool startThread(ThreadHandle& handle, void* (*body)(void*), void* arg) {
   pthread_attr_t attr;

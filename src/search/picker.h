@@ -6,7 +6,7 @@
 #pragma once
 
 #include "board/position.h"
-#include "movegen/history.h"
+#include "search/history.h"
 
 using SelectorStage = int;
 constexpr SelectorStage StageHashMove = 0;

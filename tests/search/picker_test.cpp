@@ -1,6 +1,6 @@
 // The staged move picker serves every legal move once, in stage order, and
 // orders by the histories; the histories move by their bounded rule.
-#include "movegen/picker.h"
+#include "search/picker.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "board/check.h"
-#include "movegen/history.h"
 #include "movegen/movegen.h"
 #include "movegen/validity.h"
+#include "search/history.h"
 #include "test_tables.h"
 
 namespace {

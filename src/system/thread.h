@@ -1,5 +1,5 @@
-// The one operating-system facility the thread pool needs beyond the
-// standard library: a thread with a stack of our own size.
+// The one operating-system facility the search's thread pool needs beyond
+// the standard library: a thread with a stack of our own size.
 #pragma once
 
 #include <pthread.h>

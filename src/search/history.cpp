@@ -1,4 +1,4 @@
-#include "movegen/history.h"
+#include "search/history.h"
 
 #include <algorithm>
 #include <cstdio>
