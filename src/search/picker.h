@@ -36,7 +36,6 @@ class MoveSelector {
 
   // The next move, or NoMove once every move has been served.
   Move selectNext();
-  SelectorStage currentStage() const { return stage; }
 
  private:
   void advanceStage();

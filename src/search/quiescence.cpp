@@ -52,7 +52,7 @@ Value quiescence(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
   assert(ss->ply >= 1 && ss->ply <= MaxPly + 1);
   noteNodePly(th, ss->ply);
 
-  // Step 2. Polling (main thread only), stop, draw and ply limit. A
+  // Step 2. The clock (main worker only), stop, draw and ply limit. A
   // quiescence tree can grow to tens of thousands of nodes below one node
   // search: the clock and the stop cannot wait for it to end.
   if (th.id == 0) countNodeTowardsPoll(search);

@@ -21,12 +21,6 @@ namespace {
 
 bool isQuiet(const Position& pos, Move m) { return isRealMove(m) && !pos.isCaptureOrPromotion(m); }
 
-// One of the three squares lies strictly between the other two.
-bool inLine(Square a, Square b, Square c) {
-  return (BetweenMask[a][b] & SquareMask[c]) || (BetweenMask[a][c] & SquareMask[b]) ||
-         (BetweenMask[b][c] & SquareMask[a]);
-}
-
 const PositionState* stateBack(const Position& pos, int n) {
   const PositionState* s = pos.state();
   while (s && n-- > 0) s = s->previous;
@@ -352,7 +346,7 @@ bool cannotHoldInstead(const Position& pos, Move x, bool check, Move holding, Mo
   if (check && returnsOnOwnPath(pos, x)) return true;
   if (moverType == Pawn && !pos.isCaptureOrPromotion(x) && !pos.inCheck()) return true;
   if (from == moveTo(p2) && isRealMove(p2) && moverType >= Pawn && moverType <= Rook && !check &&
-      inLine(from, to, moveFrom(p2)))
+      aligned(from, to, moveFrom(p2)))
     return true;
   if (from == moveFrom(holding) && moverType != King && madeByKing(pos, p1) && fourBack &&
       distance(moveTo(p1), fourBack->lastMoverKingSquare) < 2)
@@ -628,8 +622,6 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
 
   // Step 21. Store and learn
   storeAndLearn(th, pos, ss, key, bestValue, oldAlpha, beta, depth, bestMove, tried);
-
-  // Step 22
   return bestValue;
 }
 
