@@ -1,7 +1,6 @@
 #include "nnue/evaluator.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "board/bitboard.h"
@@ -95,20 +94,6 @@ void Evaluator::push(const Position& before, Move m) {
       if (!before.isEmpty(to)) record(before.pieceOn(to), to, NoSquare);
       break;
   }
-}
-
-void Evaluator::pushCopy(const int16_t* sums) {
-  if (top_ == Capacity - 1 || !sums) {
-    if (top_ == Capacity - 1)
-      ++overflow_;
-    else
-      ++top_;
-    frames_[top_] = Frame{nullptr, -1, {}};
-    return;
-  }
-  int16_t* out = storage(++top_);
-  std::memcpy(out, sums, size_t(2) * hidden_ * sizeof(int16_t));
-  frames_[top_] = Frame{out, 0, {}};
 }
 
 void Evaluator::pushNull() {

@@ -243,45 +243,6 @@ TEST_F(NnueEvaluator, ColourMirrorsEvaluateAlike) {
   }
 }
 
-// A thread at a split point pushes a copy of the master's sums (or, without
-// them, a frame rebuilt from the board) on top of its own frames, searches
-// on alone, and after popping the copy is back at its own position: a master
-// waiting at a split point of its own helps this way.
-TEST_F(NnueEvaluator, SplitPointCopiesGoOnTopOfTheThreadsOwnFrames) {
-  Position pos, own;
-  pos.setFromFen(StandardStarts[1], false);
-  own.setFromFen(StandardStarts[2], false);
-  Evaluator master(testNet()), helper(testNet());
-  master.reset(pos);
-  helper.reset(own);
-  std::deque<PositionState> states;
-  const Move ownMove = LegalMoves(own).moves[0].move;
-  helper.push(own, ownMove);
-  own.doMove(ownMove, states.emplace_back());
-  const int ownValue = referenceEvaluate(testNet(), own);
-  for (const char* text : {"e2a6", "b4c3", "d5e6"}) {
-    const Move m = moveFromUci(pos, text);
-    ASSERT_NE(m, NoMove) << text;
-    master.push(pos, m);
-    pos.doMove(m, states.emplace_back());
-    master.update(pos);
-    for (const int16_t* sums : {master.sums(), static_cast<const int16_t*>(nullptr)}) {
-      helper.pushCopy(sums);
-      EXPECT_EQ(helper.evaluate(pos), referenceEvaluate(testNet(), pos)) << text;
-      const Move reply = LegalMoves(pos).moves[0].move;
-      helper.push(pos, reply);
-      pos.doMove(reply, states.emplace_back());
-      EXPECT_EQ(helper.evaluate(pos), referenceEvaluate(testNet(), pos)) << text;
-      pos.undoMove(reply);
-      states.pop_back();
-      helper.pop();
-      EXPECT_EQ(helper.evaluate(pos), referenceEvaluate(testNet(), pos)) << text;
-      helper.pop();
-      EXPECT_EQ(helper.evaluate(own), ownValue) << text;
-    }
-  }
-}
-
 // A new net, of another hidden size, takes effect at the next reset.
 TEST_F(NnueEvaluator, TakesANewNetAtReset) {
   Position pos;
