@@ -6,7 +6,7 @@ through the UCI interface and reports total nodes, nodes per second and the
 wall time to reach the depth, with speed-ups against the first count.
 
   bench/scaling.py [--engine build/kestrun] [--depth 14] [--threads 1,2,4,8]
-                   [--split-depth N] [--hash 128] [--repeat 1]
+                   [--hash 128] [--repeat 1]
 
 With --repeat, the run of median time is shown for each count.
 """
@@ -53,14 +53,12 @@ class Engine:
         self.p.wait()
 
 
-def run(engine_path, threads, depth, split_depth, hash_mb):
+def run(engine_path, threads, depth, hash_mb):
     e = Engine(engine_path)
     e.send("uci")
     e.until("uciok")
     e.send(f"setoption name Threads value {threads}")
     e.send(f"setoption name Hash value {hash_mb}")
-    if split_depth:
-        e.send(f"setoption name Minimum Split Depth value {split_depth}")
     e.send("isready")
     e.until("readyok")
     nodes, seconds = 0, 0.0
@@ -84,19 +82,17 @@ def main():
     ap.add_argument("--engine", default="build/kestrun")
     ap.add_argument("--depth", type=int, default=14)
     ap.add_argument("--threads", default="1,2,4,8")
-    ap.add_argument("--split-depth", type=int, default=0)
     ap.add_argument("--hash", type=int, default=128)
     ap.add_argument("--repeat", type=int, default=1)
     a = ap.parse_args()
     counts = [int(t) for t in a.threads.split(",")]
-    print(f"depth {a.depth}, hash {a.hash} MB, minimum split depth "
-          f"{a.split_depth or 'default'}, median of {a.repeat}")
+    print(f"depth {a.depth}, hash {a.hash} MB, median of {a.repeat}")
     print(f"{'threads':>7} {'nodes':>11} {'nodes/s':>10} {'nps x':>6} {'seconds':>8} {'ttd x':>6}")
     base = None
     for t in counts:
         # The median run by time: threads make the tree differ from run to
         # run, and the fastest run is also the luckiest one.
-        runs = sorted((run(a.engine, t, a.depth, a.split_depth, a.hash) for _ in range(a.repeat)),
+        runs = sorted((run(a.engine, t, a.depth, a.hash) for _ in range(a.repeat)),
                       key=lambda r: r[1])
         n, s = runs[len(runs) // 2]
         nps = n / s

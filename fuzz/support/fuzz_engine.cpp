@@ -18,7 +18,6 @@ void tameSearchOptions(Engine& engine, int threads) {
   options["Use Search Log"].setValue("false");
   options["OwnBook"].setValue("false");
   options["Threads"].setValue(std::to_string(threads));
-  options["Minimum Split Depth"].setValue("4");
 }
 
 void failOn(const std::string& problem) {

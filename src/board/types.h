@@ -22,7 +22,6 @@ constexpr PieceType Queen = 5;
 constexpr PieceType King = 6;
 
 using Piece = int;
-constexpr Piece DarkEmpty = 0;
 constexpr Piece WhitePawn = 1, WhiteKnight = 2, WhiteBishop = 3, WhiteRook = 4, WhiteQueen = 5,
                 WhiteKing = 6;
 constexpr Piece BlackPawn = 9, BlackKnight = 10, BlackBishop = 11, BlackRook = 12, BlackQueen = 13,
@@ -79,7 +78,6 @@ constexpr int MaxMoves = 256;
 constexpr int MaxPly = 216;
 
 using Value = int;
-constexpr Value ValueZero = 0;
 constexpr Value ValueDraw = 0;
 constexpr Value ValueKnownWin = 15000;
 constexpr Value ValueMate = 32000;

@@ -4,9 +4,13 @@
 
 // The book is the engine's: the open file and the random sequence carry
 // over from search to search.
-Move probeOpeningBook(OpeningBook& book, const Position& pos, const BookOptions& options) {
+Move probeOpeningBook(OpeningBook& book, const Position& pos, const BookOptions& options,
+                      std::string& problem) {
+  problem.clear();
   if (!options.ownBook) return NoMove;
 
   if (options.bookFile != book.openedPath()) book.openFile(options.bookFile);
-  return book.bookMove(pos, options.bestBookMove);
+  const Move m = book.bookMove(pos, options.bestBookMove);
+  problem = book.takeFailure();
+  return m;
 }

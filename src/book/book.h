@@ -17,5 +17,7 @@ struct BookOptions {
 
 // The book move for a search start: NoMove unless ownBook is set and the
 // book file holds a legal move for the position (chosen at random by
-// weight, or the heaviest with bestBookMove).
-Move probeOpeningBook(OpeningBook& book, const Position& pos, const BookOptions& options);
+// weight, or the heaviest with bestBookMove). A book that could not be read
+// is refused, and `problem` says so (it is empty otherwise).
+Move probeOpeningBook(OpeningBook& book, const Position& pos, const BookOptions& options,
+                      std::string& problem);

@@ -1,9 +1,8 @@
 #include "book/opening_book.h"
 
 #include <climits>
-#include <cstdlib>
 #include <filesystem>
-#include <iostream>
+#include <string>
 
 #include "board/position.h"
 #include "book/polyglot_key.h"
@@ -73,8 +72,9 @@ void OpeningBook::openFile(const std::string& name) {
   file_.seekg(0, std::ios::end);
   std::streamoff size = file_.tellg();
   if (!file_ || size < 0) {
-    std::cerr << "Failed to open book file " << name << std::endl;
-    std::exit(1);
+    openedPath_ = name;
+    refuse("its size could not be read");
+    return;
   }
   // Trailing bytes short of a record are ignored. A file too large for the
   // 32-bit count is read as far as the count reaches.
@@ -90,10 +90,24 @@ BookEntry OpeningBook::readEntry(int index) {
     file_.read(reinterpret_cast<char*>(bytes), EntrySize);
   }
   if (index < 0 || !file_ || file_.gcount() != EntrySize) {
-    std::cerr << "Failed to read book entry at index " << index << std::endl;
-    std::exit(1);
+    refuse("its record " + std::to_string(index) + " could not be read");
+    return BookEntry();
   }
   return decodeEntry(bytes);
+}
+
+void OpeningBook::refuse(const std::string& why) {
+  if (failure_.empty()) failure_ = "Book File " + openedPath_ + " refused: " + why +
+                                   "; the engine plays on without a book";
+  file_.close();
+  file_.clear();
+  entryCount_ = 0;
+}
+
+std::string OpeningBook::takeFailure() {
+  std::string text;
+  text.swap(failure_);
+  return text;
 }
 
 int OpeningBook::findFirst(uint64_t key) {
@@ -138,5 +152,6 @@ Move OpeningBook::bookMove(const Position& pos, bool pickBest) {
     }
   }
 
-  return chosen == 0 ? NoMove : matchLegalMove(pos, chosen);
+  // A book that failed to be read part way gives no move of what it read.
+  return chosen == 0 || entryCount_ == 0 ? NoMove : matchLegalMove(pos, chosen);
 }

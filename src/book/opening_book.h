@@ -28,7 +28,8 @@ class OpeningBook {
   OpeningBook& operator=(const OpeningBook&) = delete;
 
   // Closes any open file, then opens `name`. A name that cannot be opened
-  // leaves no file open, silently, so the next search tries it again.
+  // leaves no file open, silently, so the next search tries it again; a
+  // file whose size cannot be read is refused (below).
   void openFile(const std::string& name);
   const std::string& openedPath() const { return openedPath_; }
   int entryCount() const { return entryCount_; }
@@ -39,14 +40,20 @@ class OpeningBook {
 
   // Index of the first record with this key, or entryCount() when none.
   int findFirst(uint64_t key);
-  // A failed read (say, of a file that shrank while open) ends the process.
+  // A failed read (say, of a file that shrank while open) refuses the book:
+  // it is closed and has no records from then on (it is not opened again
+  // until another name is given), and an empty entry comes back.
   BookEntry readEntry(int index);
+  // Why the book was refused, once; empty when it was not.
+  std::string takeFailure();
 
  private:
   uint64_t nextRandom() { return random_.next(); }
+  void refuse(const std::string& why);
 
   std::ifstream file_;
   std::string openedPath_;
   int entryCount_ = 0;
+  std::string failure_;
   KeyGenerator random_;  // seeded as for the keys; a state of its own
 };

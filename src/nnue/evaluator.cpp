@@ -106,20 +106,6 @@ void Evaluator::push(const Position& before, Move m) {
   }
 }
 
-void Evaluator::pushCopy(const int16_t* sums) {
-  if (top_ == Capacity - 1 || !sums) {
-    if (top_ == Capacity - 1)
-      ++overflow_;
-    else
-      ++top_;
-    frames_[top_] = Frame{{nullptr, nullptr}, -1, -1, {}};
-    return;
-  }
-  int16_t* out = storage(++top_);
-  std::memcpy(out, sums, size_t(2) * hidden_ * sizeof(int16_t));
-  frames_[top_] = Frame{{out, out + hidden_}, 0, -1, {}};
-}
-
 void Evaluator::pushNull() {
   if (top_ == Capacity - 1) {
     ++overflow_;
@@ -267,17 +253,6 @@ void Evaluator::update(const Position& pos) {
     const bool perspectives[2] = {k > start[White], k > start[Black]};
     apply(k, perspectives, inputs);
   }
-  // A refresh at the top of a null move's frame leaves one perspective in
-  // the frame's storage and the other an ancestor's: sums() hands out both
-  // as one block. Every frame below the top is so already, from the time
-  // it was the top or from its parent.
-  int16_t* own = storage(top_);
-  if (f.values[Black] != f.values[White] + hidden_)
-    for (Color p : {White, Black})
-      if (f.values[p] != own + p * hidden_) {
-        std::memcpy(own + p * hidden_, f.values[p], size_t(hidden_) * sizeof(int16_t));
-        f.values[p] = own + p * hidden_;
-      }
 }
 
 int Evaluator::evaluate(const Position& pos) {

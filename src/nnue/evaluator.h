@@ -13,17 +13,11 @@
 // king move that changes its own perspective's king bucket or side of the
 // mirror changes every input of that perspective, which is then refreshed
 // from a cache (below) while the other perspective is updated as usual. At
-// the root the thread calls reset(pos). At a split point the master brings
-// its top frame up to date (update) and hands out its sums (sums()); every
-// thread searching there, the master too, pushes a copy of them with
-// pushCopy and pops it when it leaves. The copy goes on top of the thread's
-// own stack, which a waiting master still needs below it, and nothing of
-// another thread's evaluator is read but those sums, which the master
-// leaves untouched while the split point lasts. The Network is
-// owned elsewhere (the embedded net, or one read from a file) and must
-// outlive the evaluators reading it; a new net takes effect at the next
-// reset. evaluate returns centipawns for the side to move, as the net was
-// trained; the search converts them to its own units.
+// the root the thread calls reset(pos); no other thread reads its
+// evaluator. The Network is owned elsewhere (the embedded net, or one read
+// from a file) and must outlive the evaluators reading it; a new net takes
+// effect at the next reset. evaluate returns centipawns for the side to
+// move, as the net was trained; the search converts them to its own units.
 #pragma once
 
 #include <cstdint>
@@ -57,10 +51,6 @@ class Evaluator {
   // the board.
   void reset(const Position& pos);
   void push(const Position& before, Move m);
-  // A frame holding a copy of `sums` (both perspectives, of this net's
-  // size, as sums() gives them), or, when sums is null, one rebuilt from
-  // the board when it is evaluated. Undone by pop().
-  void pushCopy(const int16_t* sums);
   void pushNull();
   void pop();
 
@@ -72,8 +62,6 @@ class Evaluator {
   bool upToDate() const { return frames_[top_].values[White] && frames_[top_].values[Black]; }
   // The top frame's sums for a perspective; only when upToDate().
   const int16_t* accumulator(Color perspective) const { return frames_[top_].values[perspective]; }
-  // Both perspectives' (White's first), for pushCopy; only after update().
-  const int16_t* sums() const { return frames_[top_].values[White]; }
 
  private:
   struct Frame {

@@ -1,6 +1,5 @@
 #include "search/control.h"
 
-#include "search/searcher.h"
 #include "search/time.h"
 #include "search/tuning.h"
 #include "system/clock.h"
@@ -11,7 +10,9 @@ int32_t elapsedMs(const SearchState& search) {
 }
 
 void beginSearchControl(SearchState& search, const GoLimits& limits) {
-  search.aspirationFailLow = search.stopOnPonderhit = false;
+  search.aspirationFailLow = search.stopAtFirstPoll = false;
+  search.stopOnPonderhit.store(false, std::memory_order_relaxed);
+  search.pondering.store(limits.ponder, std::memory_order_relaxed);
   requestStop(search, false);
   search.nodesSincePoll = 0;
   search.startTime = monotonicMs();
@@ -32,15 +33,14 @@ void beginSearchControl(SearchState& search, const GoLimits& limits) {
     search.nodesBetweenPolls = PollPeriod;
 }
 
-void pollSearch(Searcher& searcher) {
-  SearchState& search = searcher.search;
-  int32_t t = elapsedMs(search);
-
-  // Once a stop is decided the caller is not asked again: a command that
-  // follows "stop" belongs to the command loop.
-  if (!isStopRequested(search)) searcher.listener->poll();
-
-  if (search.limits.ponder) return;
+void pollSearch(SearchState& search) {
+  if (search.stopAtFirstPoll) {
+    requestStop(search, true);
+    search.pondering.store(false, std::memory_order_relaxed);
+    return;
+  }
+  if (search.pondering.load(std::memory_order_relaxed)) return;
+  const int32_t t = elapsedMs(search);
 
   bool stillAtFirstMove =
       search.firstRootMove && !search.aspirationFailLow && t > search.budget.targetTime();

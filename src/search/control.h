@@ -1,5 +1,5 @@
-// Search control: starting a search's clock and flags, the polls of the
-// caller and the clock during a search, and the stop flag, all kept in the
+// Search control: starting a search's clock and flags, the main worker's
+// looks at the clock during a search, and the stop flag, all kept in the
 // search's record.
 #pragma once
 
@@ -8,17 +8,16 @@
 
 #include "search/search_state.h"
 
-struct Searcher;
-
+// Before the main worker starts: the clock runs from here.
 void beginSearchControl(SearchState& search, const GoLimits& limits);
-// Every search.nodesBetweenPolls main-thread nodes: the caller (its input),
-// then the clock and the limits.
-void pollSearch(Searcher& searcher);
-// Called at every node of the main thread: polls when the count comes round.
-inline void countNodeTowardsPoll(Searcher& searcher, SearchState& search) {
+// Every search.nodesBetweenPolls nodes of the main worker: the clock and the
+// limits, which may stop the search.
+void pollSearch(SearchState& search);
+// Called at every node of the main worker: polls when the count comes round.
+inline void countNodeTowardsPoll(SearchState& search) {
   if (++search.nodesSincePoll > search.nodesBetweenPolls) {
     search.nodesSincePoll = 0;
-    pollSearch(searcher);
+    pollSearch(search);
   }
 }
 int32_t elapsedMs(const SearchState& search);

@@ -1,30 +1,34 @@
 // The search driver: book, options and tables at the start of a search,
-// iterative deepening with aspiration windows over the root moves, the
-// "info" lines, the decision to stop, and "bestmove".
+// every worker's iterative deepening with aspiration windows over its root
+// moves, the "info" lines, the decision to stop, the choice among the
+// workers' results, and "bestmove".
 #pragma once
 
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "board/position.h"
 #include "search/limits.h"
-#include "search/plystate.h"
-#include "search/search_options.h"
 #include "search/search_listener.h"
+#include "search/search_options.h"
 #include "search/search_state.h"
 #include "search/searcher.h"
 
-// Searches pos and answers with "bestmove", both through the listener,
-// which the search polls while it runs. options.clearHash is set back to
-// false once the table has been cleared (a book move leaves it for the next
-// search).
-void startSearch(Searcher& searcher, SearchListener& listener, Position& pos,
-                 const GoLimits& limits, const SearchMoves& searchMoves, SearchOptions& options);
-Move iterativeDeepening(Searcher& searcher, Position& pos, const SearchMoves& searchMoves,
-                        Move& ponder);
-Value searchRoot(Searcher& searcher, Position& pos, PlyState* ss, Value alpha, Value beta,
-                 Depth depth);
+// From the command loop, between searches: sets the search of `root` up and
+// wakes the main worker, which answers with "bestmove" through the
+// listener; returns at once. `root` must stay unchanged until then. With
+// waitsForStop, a ponder or infinite search that ends by itself waits for
+// "stop" or "ponderhit" (Searcher::stop, ponderhit) before it answers.
+// stopAtFirstPoll: SearchState::stopAtFirstPoll.
+void startSearch(Searcher& searcher, SearchListener& listener, const Position& root,
+                 const GoLimits& limits, const SearchMoves& searchMoves,
+                 const SearchOptions& options, bool waitsForStop, bool stopAtFirstPoll = false);
+// A worker's part of the search startSearch set up: the main worker's
+// whole search, or a helper's search until the main worker stops it.
+void workerSearch(ThreadSlot& th);
+// After the main worker's part, once its slot can take the next search:
+// the search is over (Searcher::searching, waitForBestMove).
+void endSearch(Searcher& searcher);
 
 std::string infoLine(const Searcher& searcher, const RootMoveInfo& rm, int depth, Value alpha,
                      Value beta, int index);

@@ -1,18 +1,16 @@
-// The work of a move loop for one move, written once for the three loops:
-// the root's (searchRoot), a node's (searchNode) and a split point's
-// (searchSplitPoint). Each loop keeps what is its own: where its moves
-// come from, which it counts, and what it does with a move's value (the
-// root move list, the node's best move, the split point's shared results
-// under its lock). The step extends, prunes, makes, searches and unmakes;
+// The work of a move loop for one move, written once for the two loops:
+// the root's (searchRoot) and a node's (searchNode). Each loop keeps what
+// is its own: where its moves come from, which it counts, and what it does
+// with a move's value (the root move list, the node's best move). The step
+// extends, prunes, makes, searches and unmakes;
 // the loop has already started loading the move's transposition entry, as
 // early as it can.
 #pragma once
 
-#include <atomic>
 #include <cstdlib>
 
 #include "board/check.h"
-#include "movegen/history.h"
+#include "search/history.h"
 #include "search/search.h"
 #include "search/tuning.h"
 
@@ -47,16 +45,12 @@ struct MoveLoopFrame {
   Value persistent;          // the search's persistentScore as the node saw it
   Move threatMove = NoMove;  // the answer found to a null move
   // The entry whose move gets the singular test; null where there is none
-  // (always at the root and at split points).
+  // (always at the root).
   const TranspositionEntry* singular = nullptr;
   Move* childPv = nullptr;  // the buffer for a PV child's line; null at NonPV nodes
   // The root searches a move that beat alpha with the full window even when
   // it also reached beta: its line and score go into the root move list.
   bool root = false;
-  // At a split point alpha and the best value are the shared ones, read
-  // afresh before each use; null elsewhere.
-  const std::atomic<Value>* sharedAlpha = nullptr;
-  const std::atomic<Value>* sharedBestValue = nullptr;
 };
 
 struct MoveOutcome {
@@ -82,9 +76,6 @@ template <NodeKind Kind>
   PlyState* ss = f.ss;
   const Depth depth = f.depth;
   const Value beta = f.beta;
-  const auto currentAlpha = [&f, alpha] {
-    return f.sharedAlpha ? f.sharedAlpha->load(std::memory_order_relaxed) : alpha;
-  };
 
   (ss + 1)->pv = nullptr;
   const Color us = pos.sideToMove(), them = us ^ 1;
@@ -158,12 +149,10 @@ template <NodeKind Kind>
   // Move-count, futility and exchange pruning of quiet moves (NonPV)
   if (!PvNode && !captureOrPromotion && !castling && !dangerous && x != ss->mateKiller &&
       !f.inCheck && std::abs(beta) < ValueMateInMaxPly) {
-    const Value best =
-        f.sharedBestValue ? f.sharedBestValue->load(std::memory_order_relaxed) : bestValue;
-    if (best > ValueMatedInMaxPly) {
+    if (bestValue > ValueMatedInMaxPly) {
       if (moveCount >= futilityMoveCount(depth) &&
           (f.threatMove == NoMove || !defendsAgainstThreat(pos, x, f.threatMove)) &&
-          best >= f.futilityBase - PieceValueMg[Pawn])
+          bestValue >= f.futilityBase - PieceValueMg[Pawn])
         return {false, captureOrPromotion, -ValueInfinite};
       Depth predictedDepth = newDepth;
       if (p1 != NullMove && !isKiller) predictedDepth -= reductionFor(NonPV, depth, moveCount);
@@ -180,9 +169,7 @@ template <NodeKind Kind>
   // in it.
   if (!PvNode && !f.inCheck && !dangerous && !castling && depth <= SeePruneMaxDepth &&
       moveKind(x) != MovePromotion && x != ss->mateKiller && std::abs(beta) < ValueMateInMaxPly) {
-    const Value best =
-        f.sharedBestValue ? f.sharedBestValue->load(std::memory_order_relaxed) : bestValue;
-    if (best > ValueMatedInMaxPly &&
+    if (bestValue > ValueMatedInMaxPly &&
         !pos.seeGe(x, captureOrPromotion ? seeCaptureThreshold(depth) : seeQuietThreshold(depth)))
       return {false, captureOrPromotion, -ValueInfinite};
   }
@@ -200,36 +187,29 @@ template <NodeKind Kind>
     const int history = combinedQuietScore(th.history, continuationAt(th, ss, 0),
                                            continuationAt(th, ss, 1), us, x, ss->movedPiece);
     const Depth R = lateMoveReduction(reductionFor(Kind, depth, moveCount), history, f.improving);
-    const Value a = currentAlpha();
     ss->reduction = R;
-    v = -searchNode<NonPV>(th, pos, ss + 1, -(a + 1), -a,
+    v = -searchNode<NonPV>(th, pos, ss + 1, -(alpha + 1), -alpha,
                            newDepth - R > OnePly ? newDepth - R : OnePly);
-    fullSearch = v > a && R != 0;
+    fullSearch = v > alpha && R != 0;
   }
   ss->reduction = 0;
-  if (fullSearch) {
-    const Value a = currentAlpha();
-    v = -searchOrQuiesce<NonPV>(th, pos, ss + 1, -(a + 1), -a, newDepth);
-  }
+  if (fullSearch) v = -searchOrQuiesce<NonPV>(th, pos, ss + 1, -(alpha + 1), -alpha, newDepth);
   // The child's record serves the next move too: the mark its null-window
   // searches may have set goes (one that a PV search leaves set stays).
   (ss + 1)->threatFlag = false;
 
   // A PV move, or a move the null window could not bound, gets the full
   // window and the child's line
-  if (PvNode) {
-    const Value a = currentAlpha();
-    if (pvMove || (f.root ? v > a : a < v && v < beta)) {
-      (ss + 1)->pv = f.childPv;
-      f.childPv[0] = NoMove;
-      v = -searchOrQuiesce<PV>(th, pos, ss + 1, -beta, -a, newDepth);
-    }
+  if (PvNode && (pvMove || (f.root ? v > alpha : alpha < v && v < beta))) {
+    (ss + 1)->pv = f.childPv;
+    f.childPv[0] = NoMove;
+    v = -searchOrQuiesce<PV>(th, pos, ss + 1, -beta, -alpha, newDepth);
   }
   unmakeMove(th, pos, x);
   return {true, captureOrPromotion, v};
 }
 
-// The PV result rule of nodes and split points: a later move whose value is
+// The PV result rule of a node: a later move whose value is
 // the stable-score probe's mark (stableScore + 1 seen from this side) may
 // raise alpha, but is no score of the node.
 inline bool countsAsScore(Value v, Value stable, bool pvMove) {

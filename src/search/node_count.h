@@ -24,10 +24,10 @@ inline void countNode(ThreadSlot& t) {
   if (n > t.nodeQuota.load(std::memory_order_relaxed)) drawNodeQuota(t);
 }
 
-// At the start of every iteration, while only the main thread searches.
+// At the start of every iteration of the main worker, for every thread.
 void beginSelectiveDepth(ThreadPool& pool);
-// Plies from the root to the deepest node any thread reached in this
-// iteration, quiescence included.
+// Plies from the root to the deepest node any thread reached since the main
+// worker's iteration began, quiescence included.
 int selectiveDepth(const ThreadPool& pool);
 
 // Called by the search at every node with the node's ply.

@@ -5,10 +5,7 @@
 
 #include "board/types.h"
 
-struct SplitPoint;
-
 struct PlyState {
-  SplitPoint* splitPoint;
   Move* pv;  // where a PV node writes its line for the parent; null when unwanted
   int ply;
   Move currentMove;

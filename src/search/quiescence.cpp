@@ -4,12 +4,12 @@
 
 #include "board/check.h"
 #include "eval/evaluate.h"
-#include "movegen/history.h"
 #include "movegen/movegen.h"
-#include "movegen/picker.h"
 #include "movegen/validity.h"
 #include "search/control.h"
+#include "search/history.h"
 #include "search/node_count.h"
+#include "search/picker.h"
 #include "search/search.h"
 #include "search/tuning.h"
 
@@ -52,10 +52,10 @@ Value quiescence(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
   assert(ss->ply >= 1 && ss->ply <= MaxPly + 1);
   noteNodePly(th, ss->ply);
 
-  // Step 2. Polling (main thread only), stop, draw and ply limit. A
+  // Step 2. The clock (main worker only), stop, draw and ply limit. A
   // quiescence tree can grow to tens of thousands of nodes below one node
   // search: the clock and the stop cannot wait for it to end.
-  if (th.id == 0) countNodeTowardsPoll(*th.searcher, search);
+  if (th.id == 0) countNodeTowardsPoll(search);
   if (isStopRequested(search) || ss->ply > MaxPly || isDraw(pos)) return ValueDraw;
 
   // Step 3. Check status and the depth its entry is stored under

@@ -8,11 +8,11 @@
 #include "board/zobrist.h"
 #include "eval/evaluate.h"
 #include "eval/net_evaluate.h"
-#include "movegen/history.h"
-#include "movegen/picker.h"
 #include "search/control.h"
+#include "search/history.h"
 #include "search/move_step.h"
 #include "search/node_count.h"
+#include "search/picker.h"
 #include "search/quiescence.h"
 #include "search/threads.h"
 #include "search/tuning.h"
@@ -20,12 +20,6 @@
 namespace {
 
 bool isQuiet(const Position& pos, Move m) { return isRealMove(m) && !pos.isCaptureOrPromotion(m); }
-
-// One of the three squares lies strictly between the other two.
-bool inLine(Square a, Square b, Square c) {
-  return (BetweenMask[a][b] & SquareMask[c]) || (BetweenMask[a][c] & SquareMask[b]) ||
-         (BetweenMask[b][c] & SquareMask[a]);
-}
 
 const PositionState* stateBack(const Position& pos, int n) {
   const PositionState* s = pos.state();
@@ -161,11 +155,11 @@ namespace {
 // queen and rook, must only hold the draw: passing the move proves nothing
 // about that, so no null move is tried, and the lone-holding-move test
 // looks for a second way to hold.
-bool holdsDrawWhileAhead(const SearchState& search, const Position& pos, const PlyState* ss,
+bool holdsDrawWhileAhead(const ThreadSlot& th, const Position& pos, const PlyState* ss,
                          Value beta) {
   const Color us = pos.sideToMove();
   const Value ours = pos.nonPawnMaterial(us), theirs = pos.nonPawnMaterial(us ^ 1);
-  return search.drawInWindow.load(std::memory_order_relaxed) && beta == 0 && ss->eval >= 0 &&
+  return th.drawInWindow && beta == 0 && ss->eval >= 0 &&
          theirs < ours && !(pos.pieceCount(us, Queen) != 0 && ours >= QueenAndRookMaterial);
 }
 
@@ -286,7 +280,7 @@ std::optional<Value> testNullMoveThreat(const Position& pos, PlyState* ss, Value
 std::optional<Value> nullMoveProbe(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha,
                                    Value beta, Depth depth, Value refined, Move ttMove,
                                    Move& threatMove) {
-  if (holdsDrawWhileAhead(th.searcher->search, pos, ss, beta)) return std::nullopt;
+  if (holdsDrawWhileAhead(th, pos, ss, beta)) return std::nullopt;
   if (std::abs(beta) >= ValueMateInMaxPly || !pos.nonPawnMaterial(pos.sideToMove()))
     return std::nullopt;
 
@@ -352,7 +346,7 @@ bool cannotHoldInstead(const Position& pos, Move x, bool check, Move holding, Mo
   if (check && returnsOnOwnPath(pos, x)) return true;
   if (moverType == Pawn && !pos.isCaptureOrPromotion(x) && !pos.inCheck()) return true;
   if (from == moveTo(p2) && isRealMove(p2) && moverType >= Pawn && moverType <= Rook && !check &&
-      inLine(from, to, moveFrom(p2)))
+      aligned(from, to, moveFrom(p2)))
     return true;
   if (from == moveFrom(holding) && moverType != King && madeByKing(pos, p1) && fourBack &&
       distance(moveTo(p1), fourBack->lastMoverKingSquare) < 2)
@@ -379,7 +373,7 @@ std::optional<Value> loneHoldingMoveTest(ThreadSlot& th, Position& pos, PlyState
                                          Value beta, Depth depth, const TranspositionEntry& e) {
   if (!(depth >= LoneHoldingDepth && !ss->skipNullMove && !ss->threatFlag && e.move != NoMove &&
         e.value >= 0 && (e.bound & BOUND_LOWER) &&
-        holdsDrawWhileAhead(th.searcher->search, pos, ss, beta)))
+        holdsDrawWhileAhead(th, pos, ss, beta)))
     return std::nullopt;
   TranspositionTable& tt = th.searcher->tt;
   const Move holding = e.move;
@@ -441,11 +435,11 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
   const Move p2 = (ss - 2)->currentMove;
   noteNodePly(th, ply);
 
-  // Step 2. Polling, main thread only
-  if (th.id == 0) countNodeTowardsPoll(*th.searcher, search);
+  // Step 2. The clock, main worker only
+  if (th.id == 0) countNodeTowardsPoll(search);
 
   // Step 3. Early exits
-  if (isStopRequested(search) || cutoffAtSplitPoint(th) || isDraw(pos) || ply > MaxPly) return ValueDraw;
+  if (isStopRequested(search) || isDraw(pos) || ply > MaxPly) return ValueDraw;
 
   // Step 4. Mate-distance pruning
   if (matedIn(ply) > alpha) alpha = matedIn(ply);
@@ -508,7 +502,7 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
   }
 
   // Step 11. Persistent-score probe
-  const Value persistent = search.persistentScore.load(std::memory_order_relaxed);
+  const Value persistent = th.persistentScore;
   if (const std::optional<Value> v = probePersistentScore<Kind>(
           th, pos, ss, alpha, beta, depth, estimate, persistent, excludedMove))
     return *v;
@@ -545,7 +539,7 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
   }
 
   // Step 14. Stable-score probe
-  const Value stable = search.stableScore.load(std::memory_order_relaxed);
+  const Value stable = th.stableScore;
   if (const std::optional<Value> v = probeStableScore<Kind>(th, pos, ss, alpha, beta, depth,
                                                             estimate, stable, excludedMove))
     return *v;
@@ -577,9 +571,8 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
   // and counted only for their searches to return unused.
   while (beta > -ValueInfinite && bestValue < beta && !isStopRequested(search) &&
          (x = picker.selectNext()) != NoMove) {
-    // Step 17.1. A cutoff at a split point above ends the loop
-    if (cutoffAtSplitPoint(th)) break;
-    tt.prefetch(pos.keyAfter(x));  // as early as possible: the child probes it first
+    // Step 17.1. The child's entry, as early as possible: the child probes it first
+    tt.prefetch(pos.keyAfter(x));
 
     // Step 17.2. An exclusion search leaves out the excluded move or piece
     // type, a piece going back to the square our last move left, and checks
@@ -618,12 +611,6 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
         }
       }
     }
-
-    // Step 17.15. Split offer
-    if (depth >= minimumSplitDepth(th.searcher->pool) && bestValue < beta && !excludedMove &&
-        availableThreadExists(th.searcher->pool, th.id) && !isStopRequested(search) && !cutoffAtSplitPoint(th))
-      split(th, pos, ss, alpha, beta, bestValue, bestMove, depth, PvNode ? NoMove : threatMove,
-            moveCount, picker, PvNode);
   }
 
   // Step 18-19. Best move; no move searched
@@ -631,13 +618,10 @@ Value searchNode(ThreadSlot& th, Position& pos, PlyState* ss, Value alpha, Value
   if (moveCount == 0) return excludedMove ? oldAlpha : inCheck ? matedIn(ply) : ValueDraw;
 
   // Step 20. An interrupted search stores nothing
-  if (isStopRequested(search) || cutoffAtSplitPoint(th)) return bestValue;
+  if (isStopRequested(search)) return bestValue;
 
-  // Step 21. Store and learn. After a split only the moves searched here
-  // before it are listed.
+  // Step 21. Store and learn
   storeAndLearn(th, pos, ss, key, bestValue, oldAlpha, beta, depth, bestMove, tried);
-
-  // Step 22
   return bestValue;
 }
 

@@ -8,13 +8,11 @@
 #include "book/book.h"
 #include "eval/weights.h"
 #include "search/strength.h"
-#include "search/threads.h"
 #include "search/time.h"
 
 // The defaults are those of the UCI options on a machine with one processor.
 struct SearchOptions {
   int hash = 32;              // "Hash", in megabytes
-  bool clearHash = false;     // "Clear Hash"; startSearch sets it back once it has cleared
   int multiPV = 1;            // "MultiPV": lines printed
   int skillLevel = 20;        // "Skill Level"; below 20 a weaker move is chosen
   bool useSearchLog = false;  // "Use Search Log"
@@ -23,7 +21,7 @@ struct SearchOptions {
   bool showWdl = false;       // "UCI_ShowWDL": win/draw/loss chances beside every score
   bool limitStrength = false; // "UCI_LimitStrength": play at "UCI_Elo"
   int elo = MinStrengthElo;   // "UCI_Elo"
-  ThreadOptions threads;
+  int threads = 1;            // "Threads", 1..MaxThreads
   TimeOptions time;
   EvalOptions eval;
   BookOptions book;

@@ -14,11 +14,32 @@ void Searcher::forgetLearned(int threads) {
 }
 
 void Searcher::stop() {
-  requestStop(search, true);
-  search.limits.ponder = false;
+  {
+    std::lock_guard<std::mutex> held(signalLock);
+    requestStop(search, true);
+    search.pondering.store(false, std::memory_order_relaxed);
+    stopCommanded = true;
+  }
+  signal.notify_all();
 }
 
 void Searcher::ponderhit() {
-  search.limits.ponder = false;
-  if (search.stopOnPonderhit) requestStop(search, true);
+  {
+    std::lock_guard<std::mutex> held(signalLock);
+    search.pondering.store(false, std::memory_order_relaxed);
+    if (search.stopOnPonderhit.load(std::memory_order_relaxed)) requestStop(search, true);
+  }
+  signal.notify_all();
+}
+
+void Searcher::waitForBestMove() {
+  std::unique_lock<std::mutex> held(signalLock);
+  signal.wait(held, [this] { return !running.load(std::memory_order_relaxed); });
+}
+
+bool Searcher::waitsForCommand() {
+  std::lock_guard<std::mutex> held(signalLock);
+  return running.load(std::memory_order_relaxed) && job.waitsForStop &&
+         (search.pondering.load(std::memory_order_relaxed) ||
+          (job.limits.infinite && !stopCommanded));
 }

@@ -248,8 +248,7 @@ constexpr int OnlyMoveIteration = 6;
 // shorter mate still.
 constexpr int MateStopIteration = 4;
 
-// The main thread looks at the input and the clock every PollPeriod of its
-// nodes, more often on a short clock or a fixed move time (about every
+// The main worker looks at the clock every PollPeriod of its nodes, more often on a short clock or a fixed move time (about every
 // millisecond at this engine's speed), and never past a node limit: polls
 // cost time, and a late one overruns the clock.
 constexpr int32_t PollPeriod = 30000;
@@ -269,6 +268,13 @@ constexpr Value rootAlphaAfter(Value v) { return v == ValueDraw ? ValueDraw - 1 
 
 // "info currmove" lines appear after this many milliseconds of a search.
 constexpr int CurrmoveDelayMs = 3000;
+
+// Helpers with an odd number from 3 on search every iteration one ply
+// deeper than the others: they fill the table ahead of the rest instead of
+// all searching the same tree at the same depth. The first helper keeps the
+// main worker's depth: alone beside it, it brought the main worker to depth
+// 16 on the bench positions about a tenth sooner that way than a ply ahead.
+constexpr int helperDepthOffset(int threadId) { return threadId >= 3 ? threadId & 1 : 0; }
 
 // Reduced strength ("UCI_LimitStrength" and "UCI_Elo", or "Skill Level"
 // below MaxSkillLevel). A weakened search runs on an internal strength step

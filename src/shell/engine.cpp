@@ -1,6 +1,7 @@
 #include "shell/engine.h"
 
 #include <cstdlib>
+#include <fstream>
 
 #include "search/driver.h"
 #include "system/clock.h"
@@ -24,92 +25,99 @@ Engine::Engine(LineInput input, int bookSteps)
   root_.setFromFen(StartFEN, false);
 }
 
-void Engine::loop() {
-  std::string line;
-  while (nextLine(line))
-    if (!execute(line)) break;
-}
-
-bool Engine::nextLine(std::string& line) {
-  if (!keptLines_.empty()) {
-    line = std::move(keptLines_.front());
-    keptLines_.pop_front();
-    return true;
+Engine::~Engine() {
+  if (searcher_->searching()) {
+    searcher_->stop();
+    searcher_->waitForBestMove();
   }
-  return input_.readLine(line);
 }
 
-bool Engine::search(const GoLimits& limits, const SearchMoves& searchMoves) {
-  quitRequested_ = false;
-  search(limits, searchMoves, *this);
-  return !quitRequested_;
+void Engine::loop() {
+  inLoop_ = true;
+  std::string line;
+  bool keepOn = true;
+  while (keepOn && input_.readLine(line)) keepOn = execute(line);
+  // The end of input ends a search as "quit" does: with its "bestmove".
+  if (searcher_->searching()) {
+    searcher_->stop();
+    searcher_->waitForBestMove();
+  }
+  inLoop_ = false;
+}
+
+bool Engine::duringSearch(const std::string& word, bool& keepOn) {
+  keepOn = true;
+  if (word == "stop") {
+    searcher_->stop();
+  } else if (word == "ponderhit") {
+    searcher_->ponderhit();
+  } else if (word == "isready") {
+    send("readyok\n");
+  } else if (word == "quit") {
+    searcher_->stop();
+    searcher_->waitForBestMove();
+    keepOn = false;
+  } else if (searcher_->waitsForCommand()) {
+    // Waiting for the "bestmove" of a search that only "stop" or
+    // "ponderhit" ends would stop reading them.
+    send("info string " + word + " refused: the search runs until stop or ponderhit\n");
+  } else {
+    return false;
+  }
+  return true;
 }
 
 void Engine::searchToLimit(const GoLimits& limits, const SearchMoves& searchMoves) {
-  struct OutputOnly : SearchListener {
-    explicit OutputOnly(Engine& e) : engine(e) {}
-    void send(const std::string& lines) override { engine.send(lines); }
-    void poll() override {}
-    void waitForStop() override {}
-    Engine& engine;
-  } listener(*this);
-  search(limits, searchMoves, listener);
+  startSearching(limits, searchMoves, false);
+  searcher_->waitForBestMove();
 }
 
-void Engine::search(const GoLimits& limits, const SearchMoves& searchMoves,
-                    SearchListener& listener) {
-  SearchOptions options = readSearchOptions(options_);
-  startSearch(*searcher_, listener, root_, limits, searchMoves, options);
-  if (!options.clearHash) options_["Clear Hash"].setValue("false");
+void Engine::startSearching(const GoLimits& limits, const SearchMoves& searchMoves,
+                            bool waitsForStop, bool stopAtFirstPoll) {
+  const SearchOptions options = readSearchOptions(options_);
+  // Set by setoption or isready already, unless the table was written
+  // directly (tests, bench).
+  applyHash();
+  applyThreads(options.threads);
+  searchLogName_ = options.searchLogFilename;
+  startSearch(*searcher_, *this, root_, limits, searchMoves, options, waitsForStop,
+              stopAtFirstPoll);
 }
 
-void Engine::handleDuringSearch(const std::string& line) {
-  if (line == "quit") {
-    quitRequested_ = true;
-    searcher_->stop();
-  } else if (line == "stop")
-    searcher_->stop();
-  else if (line == "ponderhit")
-    searcher_->ponderhit();
-  else if (line == "isready")
-    send("readyok\n");
-  else
-    keptLines_.push_back(line);
+void Engine::applyThreads(int threads) {
+  if (searcher_->pool.size == threads) return;
+  std::string problem;
+  resizeThreads(searcher_->pool, threads, problem);
+  if (!problem.empty())
+    send("info string Threads " + std::to_string(threads) + ": " + problem +
+         "; the search goes on with " + std::to_string(searcher_->pool.size) + "\n");
 }
 
-void Engine::poll() {
-  if (!input_.available()) return;
-  std::string line;
-  if (!input_.readLine(line)) {
-    quitRequested_ = true;
-    searcher_->stop();
-    return;
-  }
-  handleDuringSearch(line);
+void Engine::applyHash() {
+  const SearchOptions options = readSearchOptions(options_);
+  searcher_->tt.setSize(options.hash, options.threads);
 }
 
-void Engine::waitForStop() {
-  std::string line;
-  while (input_.readLine(line)) {
-    if (line == "ponderhit" || line == "stop") return;
-    handleDuringSearch(line);
-    if (quitRequested_) return;
-  }
-  quitRequested_ = true;
+void Engine::log(const std::string& text) {
+  std::ofstream out(searchLogName_, std::ios::app);
+  out << text;
 }
 
 void Engine::captureOutput(bool capture) {
+  std::lock_guard<std::mutex> held(outputLock_);
   capturing_ = capture;
   captured_.clear();
 }
 
 std::string Engine::takeOutput() {
+  std::lock_guard<std::mutex> held(outputLock_);
   std::string text;
   text.swap(captured_);
   return text;
 }
 
 void Engine::send(const std::string& text) {
+  std::lock_guard<std::mutex> held(outputLock_);
   if (capturing_)
     captured_ += text;
   else

@@ -1,14 +1,16 @@
 // The engine as the command loop runs it: the option table, the game (the
 // root position and the states of the moves that led to it), the searcher,
 // and both directions of the conversation. The loop reads every line of
-// input, during a search too (the search polls it through the listener),
-// and writes every line of output. Several engines may live in one process;
+// input and writes every line of output; a search runs on the searcher's
+// workers beside it, so "stop", "ponderhit", "isready" and "quit" are
+// answered at once while it runs. Several engines may live in one process;
 // each has its own input, and all but one should capture their output.
 #pragma once
 
 #include <deque>
 #include <istream>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "board/position.h"
@@ -26,27 +28,30 @@ class Engine : private SearchListener {
   // The program-wide tables must be built (initProgramTables). The book's
   // picks start at a point taken from the clock unless bookSteps is given.
   explicit Engine(LineInput input = LineInput(), int bookSteps = -1);
+  ~Engine();  // stops a search still running
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // Reads and runs commands until "quit" or the end of input.
+  // Reads and runs commands until "quit" or the end of input; "go" returns
+  // at once and the search answers while the loop reads on.
   void loop();
-  // Runs one command line; false when the loop must end.
+  // Runs one command line; false when the loop must end. Outside the loop
+  // (command-line arguments, tests) "go" returns after its "bestmove", and
+  // a ponder or infinite search that ends by itself answers at once, as no
+  // "stop" could come; when the input has ended (or holds lines), the
+  // search ends at its first look at the clock, as if "stop" had come.
   bool execute(const std::string& line);
 
-  // A search of the root with the options as the table holds them now;
-  // "Clear Hash" set directly in the table is done by the search, and reads
-  // false again after it (the setoption command clears at once). False when
-  // "quit" or the end of input came during it.
-  bool search(const GoLimits& limits, const SearchMoves& searchMoves);
-  // The same reading no input, to the search's own limits, its lines still
-  // sent to the output (a benchmark, a test).
+  // A search of the root with the options as the table holds them now, to
+  // its own limits, its lines sent to the output; returns after "bestmove"
+  // (a benchmark, a test).
   void searchToLimit(const GoLimits& limits, const SearchMoves& searchMoves);
 
   // Output goes to a string from now on (tests and fuzzing), or back to
   // standard output; takeOutput returns what was captured and clears it.
   void captureOutput(bool capture);
   std::string takeOutput();
+  // From the command loop and from the main search worker alike.
   void send(const std::string& text) override;
 
   Position& root() { return root_; }
@@ -63,16 +68,17 @@ class Engine : private SearchListener {
   void forgetLearned();
 
  private:
-  // The listener of the engine's own searches: commands read while a
-  // search runs.
-  void poll() override;
-  void waitForStop() override;
-  // A line read during a search: "stop", "ponderhit", "isready" and "quit"
-  // are answered at once, any other is kept for after the search.
-  void handleDuringSearch(const std::string& line);
-  // The next line to run: a kept one first.
-  bool nextLine(std::string& line);
-  void search(const GoLimits& limits, const SearchMoves& searchMoves, SearchListener& listener);
+  // The search log's lines, appended to "Search Log Filename".
+  void log(const std::string& text) override;
+  // A line read while a search runs; true when it has been dealt with
+  // (the rest wait for "bestmove" first). `keepOn` is false after "quit".
+  bool duringSearch(const std::string& word, bool& keepOn);
+  void startSearching(const GoLimits& limits, const SearchMoves& searchMoves, bool waitsForStop,
+                      bool stopAtFirstPoll = false);
+  // The searcher's threads and table follow "Threads" and "Hash"; each is
+  // work only when the value changed.
+  void applyThreads(int threads);
+  void applyHash();
   // "EvalFile": reads the net it names; says so, and whether it failed.
   bool chooseNet(const std::string& name);
 
@@ -86,8 +92,9 @@ class Engine : private SearchListener {
   std::deque<PositionState> gameStates_;
   std::unique_ptr<Searcher> searcher_;  // large: on the heap
   LineInput input_;
-  std::deque<std::string> keptLines_;
-  bool quitRequested_ = false;  // "quit" or the end of input came during a search
+  bool inLoop_ = false;  // loop() runs: "go" returns at once
+  std::string searchLogName_;  // of the running search
+  std::mutex outputLock_;      // the command loop and the main worker both send
   bool capturing_ = false;
   std::string captured_;
 };

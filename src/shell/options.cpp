@@ -99,10 +99,7 @@ void OptionTable::reset(int cpus) {
   add("Space", EngineOption(100, 0, 200, i++));
   add("Aggressiveness", EngineOption(100, 0, 200, i++));
   add("Cowardice", EngineOption(100, 0, 200, i++));
-  add("Minimum Split Depth", EngineOption(4, 4, 7, i++));
-  add("Maximum Number of Threads per Split Point", EngineOption(5, 4, 8, i++));
   add("Threads", EngineOption(1, 1, 32, i++));
-  add("Use Sleeping Threads", EngineOption(false, "check", i++));
   add("Hash", EngineOption(32, 4, 8192, i++));
   add("Clear Hash", EngineOption(false, "button", i++));
   add("Ponder", EngineOption(true, "check", i++));
@@ -129,10 +126,6 @@ void OptionTable::reset(int cpus) {
   if (cpus < 1) cpus = 1;
   EngineOption& threads = map_["Threads"];
   threads.defaultValue = threads.currentValue = std::to_string(cpus);
-  if (cpus >= 8) {
-    EngineOption& split = map_["Minimum Split Depth"];
-    split.defaultValue = split.currentValue = "7";
-  }
 }
 
 EngineOption* OptionTable::find(const std::string& name) {
@@ -157,7 +150,6 @@ SearchOptions readSearchOptions(const OptionTable& table) {
   const auto flag = [&table](const char* name) { return table[name].boolValue(); };
   SearchOptions o;
   o.hash = number("Hash");
-  o.clearHash = flag("Clear Hash");
   o.multiPV = number("MultiPV");
   o.skillLevel = number("Skill Level");
   o.useSearchLog = flag("Use Search Log");
@@ -167,10 +159,7 @@ SearchOptions readSearchOptions(const OptionTable& table) {
   o.limitStrength = flag("UCI_LimitStrength");
   o.elo = number("UCI_Elo");
 
-  o.threads.threads = number("Threads");
-  o.threads.minimumSplitDepth = number("Minimum Split Depth");
-  o.threads.maxThreadsPerSplitPoint = number("Maximum Number of Threads per Split Point");
-  o.threads.useSleepingThreads = flag("Use Sleeping Threads");
+  o.threads = number("Threads");
 
   o.time.emergencyMoveHorizon = number("Emergency Move Horizon");
   o.time.emergencyBaseTime = number("Emergency Base Time");

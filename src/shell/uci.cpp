@@ -131,8 +131,8 @@ bool uci(Engine& engine, std::istream&) {
   return true;
 }
 
-// A search answers "stop" and "ponderhit" while it runs. Between searches
-// they are no errors: a search may just have ended, and some interfaces
+// "stop" and "ponderhit" act on a running search (Engine::duringSearch).
+// Between searches they are no errors: a search may just have ended, and some interfaces
 // send "stop" before every "go".
 bool ignore(Engine&, std::istream&) { return true; }
 
@@ -173,21 +173,26 @@ bool Engine::goCommand(std::istream& args) {
   GoLimits limits;
   SearchMoves searchMoves;
   parseGo(root_, args, limits, searchMoves);
-  return search(limits, searchMoves);
+  if (inLoop_) {
+    startSearching(limits, searchMoves, true);
+  } else {
+    startSearching(limits, searchMoves, false, input_.available());
+    searcher_->waitForBestMove();
+  }
+  return true;
 }
 
 // Interfaces send "isready" after their options and before the clock starts:
-// the transposition table gets its size here, outside any search's time.
+// the threads and the transposition table are made here, outside any
+// search's time (setoption has done it already when it changed them).
 bool Engine::isreadyCommand() {
-  const SearchOptions options = readSearchOptions(options_);
-  searcher_->tt.setSize(options.hash, options.threads.threads);
+  applyHash();
+  applyThreads(readSearchOptions(options_).threads);
   send("readyok\n");
   return true;
 }
 
-void Engine::forgetLearned() {
-  searcher_->forgetLearned(readSearchOptions(options_).threads.threads);
-}
+void Engine::forgetLearned() { searcher_->forgetLearned(readSearchOptions(options_).threads); }
 
 void Engine::positionCommand(std::istream& args) {
   std::string token;
@@ -250,10 +255,12 @@ void Engine::setoptionCommand(std::istream& args) {
            "\n");
       return;
     }
-    // The table's work is done now, while no clock runs: a large table takes
-    // seconds to allocate or clear.
+    // The table's and the threads' work is done now, while no clock runs: a
+    // large table takes seconds to allocate or clear.
     if (option == options_.find("Hash")) {
-      searcher_->tt.setSize(option->intValue(), readSearchOptions(options_).threads.threads);
+      applyHash();
+    } else if (option == options_.find("Threads")) {
+      applyThreads(option->intValue());
     } else if (option == options_.find("Clear Hash") && option->boolValue()) {
       forgetLearned();
       option->setValue("false");
@@ -278,6 +285,11 @@ bool Engine::execute(const std::string& line) {
   std::istringstream args(line);
   std::string word;
   args >> word;
+  if (searcher_->searching()) {
+    bool keepOn;
+    if (duringSearch(word, keepOn)) return keepOn;
+    searcher_->waitForBestMove();
+  }
   for (const Command& command : Commands)
     if (word == command.name) return command.run(*this, args);
   send("Unknown command: " + line + "\n");

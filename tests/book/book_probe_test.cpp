@@ -10,7 +10,9 @@ class BookProbe : public testing::Test {
  protected:
   void SetUp() override { initProgramTables(); }
   std::string probe(const Position& pos) {
-    Move m = probeOpeningBook(book, pos, options);
+    std::string problem;
+    Move m = probeOpeningBook(book, pos, options, problem);
+    EXPECT_EQ(problem, "");
     return m == NoMove ? "" : moveToUci(m, false);
   }
 

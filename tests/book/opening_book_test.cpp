@@ -348,9 +348,8 @@ TEST(OpeningBook, InCheckOnlyEvasions) {
 }
 
 // The file is opened, then shrinks before the probe: the first read past the
-// new end must end the process instead of using stale or missing bytes.
-TEST(OpeningBookDeathTest, FileThatShrinksWhileOpen) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+// new end refuses the book instead of using stale or missing bytes.
+TEST(OpeningBookFailure, AFileThatShrinksWhileOpenIsRefused) {
   TempDir dir;
   std::vector<RawEntry> entries;
   for (int i = 0; i < 8; ++i) entries.push_back({0x1000ULL * (i + 1), polyglotMove(E2, E4), 1});
@@ -363,37 +362,37 @@ TEST(OpeningBookDeathTest, FileThatShrinksWhileOpen) {
   };
   // 9 records: the search reads index 4, then (the start key is the largest) 6, 7, 8.
   const Case cases[] = {
-      {0, "Failed to read book entry at index 4\n"},
-      {5, "Failed to read book entry at index 6\n"},
-      {8, "Failed to read book entry at index 8\n"},
+      {0, "its record 4 could not be read"},
+      {5, "its record 6 could not be read"},
+      {8, "its record 8 could not be read"},
   };
+  initProgramTables();
   for (const Case& c : cases) {
-    EXPECT_EXIT(
-        {
-          initProgramTables();
-          writeBook(path, entries);
-          OpeningBook book(FixedSequence);
-          book.openFile(path);
-          std::filesystem::resize_file(path, 16 * c.keptRecords + 3);
-          PlayedPosition start("");
-          book.bookMove(start.pos, true);
-          std::exit(0);
-        },
-        testing::ExitedWithCode(1), c.message);
+    writeBook(path, entries);
+    OpeningBook book(FixedSequence);
+    book.openFile(path);
+    std::filesystem::resize_file(path, 16 * c.keptRecords + 3);
+    PlayedPosition start("");
+    EXPECT_EQ(book.bookMove(start.pos, true), NoMove) << c.keptRecords;
+    EXPECT_EQ(book.takeFailure(), "Book File " + path + " refused: " + c.message +
+                                      "; the engine plays on without a book")
+        << c.keptRecords;
+    // Refused for good: no record is read again, and nothing more is said.
+    writeBook(path, entries);
+    EXPECT_EQ(book.bookMove(start.pos, true), NoMove) << c.keptRecords;
+    EXPECT_EQ(book.takeFailure(), "") << c.keptRecords;
   }
 
   // readEntry on its own, and a record cut in half.
-  EXPECT_EXIT(
-      {
-        writeBook(path, entries);
-        OpeningBook book(FixedSequence);
-        book.openFile(path);
-        std::filesystem::resize_file(path, 16 * 2 + 8);
-        book.readEntry(1);
-        book.readEntry(2);
-        std::exit(0);
-      },
-      testing::ExitedWithCode(1), "^Failed to read book entry at index 2\n$");
+  writeBook(path, entries);
+  OpeningBook book(FixedSequence);
+  book.openFile(path);
+  std::filesystem::resize_file(path, 16 * 2 + 8);
+  book.readEntry(1);
+  EXPECT_EQ(book.takeFailure(), "");
+  book.readEntry(2);
+  EXPECT_NE(book.takeFailure().find("its record 2 could not be read"), std::string::npos);
+  EXPECT_EQ(book.entryCount(), 0);
 }
 
 }  // namespace

@@ -348,8 +348,8 @@ TEST_F(NnueEvaluator, ColourMirrorsEvaluateAlike) {
 // at that move's frame, from which the frames above start. Here White's
 // king crosses the mirror just before a null move while Black's chain of
 // updates is longer than a refresh: White's sums are then the king move's
-// frame's, Black's are refreshed in the null move's own, and sums() must
-// still hand out both as one block.
+// frame's, Black's are refreshed in the null move's own, and both must be
+// the board's.
 TEST_F(NnueEvaluator, RefreshesBelowTheTopAndAtANullMove) {
   const Network& net = testNet(Bucketed);
   Position pos;
@@ -365,52 +365,9 @@ TEST_F(NnueEvaluator, RefreshesBelowTheTopAndAtANullMove) {
   ev.pushNull();
   pos.doNullMove(states.emplace_back());
   expectExact(ev, net, pos, "after a null move");
-  const int16_t* both = ev.sums();
-  EXPECT_TRUE(std::equal(both, both + net.hidden(), ev.accumulator(White)));
-  EXPECT_TRUE(std::equal(both + net.hidden(), both + 2 * net.hidden(), ev.accumulator(Black)));
-  EXPECT_EQ(std::vector<int16_t>(both + net.hidden(), both + 2 * net.hidden()),
-            rebuiltSums(net, pos, Black));
-}
-
-// A thread at a split point pushes a copy of the master's sums (or, without
-// them, a frame rebuilt from the board) on top of its own frames, searches
-// on alone, and after popping the copy is back at its own position: a master
-// waiting at a split point of its own helps this way.
-TEST_F(NnueEvaluator, SplitPointCopiesGoOnTopOfTheThreadsOwnFrames) {
-  for (const RandomNetShape& shape : {RandomNetShape{256, 127}, Bucketed}) {
-    const Network& net = testNet(shape);
-    Position pos, own;
-    pos.setFromFen(StandardStarts[1], false);
-    own.setFromFen(StandardStarts[2], false);
-    Evaluator master(net), helper(net);
-    master.reset(pos);
-    helper.reset(own);
-    std::deque<PositionState> states;
-    const Move ownMove = LegalMoves(own).moves[0].move;
-    helper.push(own, ownMove);
-    own.doMove(ownMove, states.emplace_back());
-    const int ownValue = referenceEvaluate(net, own);
-    for (const char* text : {"e2a6", "b4c3", "d5e6"}) {
-      const Move m = moveFromUci(pos, text);
-      ASSERT_NE(m, NoMove) << text;
-      master.push(pos, m);
-      pos.doMove(m, states.emplace_back());
-      master.update(pos);
-      for (const int16_t* sums : {master.sums(), static_cast<const int16_t*>(nullptr)}) {
-        helper.pushCopy(sums);
-        EXPECT_EQ(helper.evaluate(pos), referenceEvaluate(net, pos)) << text;
-        const Move reply = LegalMoves(pos).moves[0].move;
-        helper.push(pos, reply);
-        pos.doMove(reply, states.emplace_back());
-        EXPECT_EQ(helper.evaluate(pos), referenceEvaluate(net, pos)) << text;
-        pos.undoMove(reply);
-        states.pop_back();
-        helper.pop();
-        EXPECT_EQ(helper.evaluate(pos), referenceEvaluate(net, pos)) << text;
-        helper.pop();
-        EXPECT_EQ(helper.evaluate(own), ownValue) << text;
-      }
-    }
+  for (Color c : {White, Black}) {
+    const int16_t* sums = ev.accumulator(c);
+    EXPECT_EQ(std::vector<int16_t>(sums, sums + net.hidden()), rebuiltSums(net, pos, c));
   }
 }
 

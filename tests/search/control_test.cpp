@@ -1,31 +1,17 @@
-// Search control: the poll period, the caller's poll and the stop flag.
+// Search control: the poll period, the clock's stop and the stop flag.
 #include "search/control.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "search/searcher.h"
 #include "search/time.h"
 #include "test_tables.h"
 
 namespace {
-
-// Counts the polls; stops the search at the given one.
-class CountingListener : public SearchListener {
- public:
-  CountingListener(Searcher& searcher, int stopAt) : searcher_(searcher), stopAt_(stopAt) {}
-  void send(const std::string&) override {}
-  void poll() override {
-    if (++polls == stopAt_) searcher_.stop();
-  }
-  void waitForStop() override {}
-  int polls = 0;
-
- private:
-  Searcher& searcher_;
-  int stopAt_;
-};
 
 class ControlTest : public ::testing::Test {
  protected:
@@ -54,21 +40,18 @@ TEST_F(ControlTest, PollPeriod) {
   }
 }
 
-// Once a stop is decided the caller is not asked again: what it would read
-// next belongs to its command loop.
-TEST_F(ControlTest, TheCallerIsPolledUntilItStopsTheSearch) {
-  GoLimits l;
-  l.infinite = true;
-  begin(l);
-  CountingListener listener(*searcher, 2);
-  searcher->listener = &listener;
-  pollSearch(*searcher);
-  EXPECT_FALSE(isStopRequested(searcher->search));
-  pollSearch(*searcher);
-  EXPECT_TRUE(isStopRequested(searcher->search));
-  pollSearch(*searcher);
-  EXPECT_EQ(listener.polls, 2);
-  searcher->listener = &searcher->silent;
+// A fixed move time stops the search at the first look at the clock after
+// it, unless the search ponders: the clock of a ponder has not started.
+TEST_F(ControlTest, TheMoveTimeStopsTheSearchUnlessItPonders) {
+  for (bool ponder : {false, true}) {
+    GoLimits l;
+    l.moveTime = 1;
+    l.ponder = ponder;
+    begin(l);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    pollSearch(searcher->search);
+    EXPECT_EQ(isStopRequested(searcher->search), !ponder) << ponder;
+  }
 }
 
 TEST_F(ControlTest, PonderhitStopsOnlyWhenTheSearchWantedToStop) {
@@ -77,10 +60,10 @@ TEST_F(ControlTest, PonderhitStopsOnlyWhenTheSearchWantedToStop) {
     l.ponder = true;
     l.time = 60000;
     begin(l);
-    searcher->search.stopOnPonderhit = wanted;
+    searcher->search.stopOnPonderhit.store(wanted);
     searcher->ponderhit();
     EXPECT_EQ(isStopRequested(searcher->search), wanted);
-    EXPECT_FALSE(searcher->search.limits.ponder);
+    EXPECT_FALSE(searcher->search.pondering.load());
   }
 }
 
@@ -90,7 +73,7 @@ TEST_F(ControlTest, StopEndsThePonderToo) {
   begin(l);
   searcher->stop();
   EXPECT_TRUE(isStopRequested(searcher->search));
-  EXPECT_FALSE(searcher->search.limits.ponder);
+  EXPECT_FALSE(searcher->search.pondering.load());
 }
 
 }  // namespace

@@ -82,12 +82,15 @@ TEST(EngineSearch, StopIsAnsweredOnceAndTheNextCommandsAreKept) {
   engine.send("position startpos\ngo infinite\n");
   std::string line;
   ASSERT_TRUE(engine.readLine(line));  // the search is under way
-  // "stop" and the following commands arrive together; the search must
-  // read only "stop" and leave the rest to the command loop.
+  // "stop" and the following commands arrive together: the stop ends the
+  // first search only, the position waits for its "bestmove", and the
+  // "isready" is answered whether or not the second search still runs.
   engine.send("stop\nposition fen k7/8/1K6/8/8/8/8/1R6 b - - 0 1\ngo depth 3\nisready\n");
   std::vector<std::string> lines = engine.readUntil("readyok", 30000);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "readyok");
+  while (countPrefix(lines, "bestmove a8b8") == 0 && engine.readLine(line, 30000))
+    lines.push_back(line);
   EXPECT_EQ(countPrefix(lines, "bestmove "), 2);
   EXPECT_EQ(countPrefix(lines, "bestmove a8b8"), 1);
   engine.send("quit\n");

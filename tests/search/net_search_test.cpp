@@ -25,7 +25,6 @@ std::unique_ptr<Engine> quietEngine() {
   engine->options()["OwnBook"].setValue("false");
   engine->options()["Hash"].setValue("16");
   engine->options()["Threads"].setValue("1");
-  engine->options()["Minimum Split Depth"].setValue("4");
   return engine;
 }
 

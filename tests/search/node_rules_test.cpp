@@ -14,23 +14,29 @@ class NodeRulesTest : public ::testing::Test {
   }
 };
 
-TEST_F(NodeRulesTest, ReductionSamples) {
-  struct Case {
-    NodeKind kind;
-    int plies, moves;
-    Depth expected;
-  } cases[] = {{NonPV, 10, 10, 5}, {NonPV, 4, 3, 2}, {NonPV, 2, 10, 2}, {NonPV, 63, 63, 15},
-               {PV, 10, 10, 3},    {PV, 3, 16, 2},    {PV, 63, 63, 11}};
-  for (const Case& c : cases)
-    EXPECT_EQ(ReductionTable[c.kind][c.plies][c.moves], c.expected) << c.plies << " " << c.moves;
-  for (int mc = 0; mc < 64; ++mc) EXPECT_EQ(ReductionTable[PV][2][mc], 0);
-  for (Depth d = 0; d < 4; ++d)
-    for (int mc : {1, 10, 63, 200}) {
-      EXPECT_EQ(reductionFor(PV, d, mc), 0);
-      EXPECT_EQ(reductionFor(NonPV, d, mc), 0);
-    }
-  EXPECT_EQ(reductionFor(NonPV, 20, 10), 5);
-  EXPECT_EQ(reductionFor(NonPV, 500, 500), 15);
+// The reductions grow with the depth and with the move number, a PV node
+// reduces no more than a non-PV node, and the shallowest nodes and the first
+// moves are searched at full depth.
+TEST_F(NodeRulesTest, ReductionsGrowWithDepthAndMoveNumber) {
+  for (NodeKind kind : {NonPV, PV})
+    for (Depth d = 0; d < 140; ++d)
+      for (int mc = 0; mc < 80; ++mc) {
+        const Depth r = reductionFor(kind, d, mc);
+        ASSERT_GE(r, 0);
+        ASSERT_LE(r, reductionFor(kind, d + 1, mc)) << d << " " << mc;
+        ASSERT_LE(r, reductionFor(kind, d, mc + 1)) << d << " " << mc;
+        if (kind == PV) {
+          ASSERT_LE(r, reductionFor(NonPV, d, mc)) << d << " " << mc;
+        }
+      }
+  for (NodeKind kind : {NonPV, PV}) {
+    for (Depth d = 0; d < 4; ++d)
+      for (int mc : {1, 10, 63, 200}) EXPECT_EQ(reductionFor(kind, d, mc), 0) << d;
+    for (Depth d : {4, 20, 100}) EXPECT_EQ(reductionFor(kind, d, 1), 0) << d;
+    // Deep and late enough, every node reduces; beyond the table nothing grows.
+    EXPECT_GT(reductionFor(kind, 40, 40), 0);
+    EXPECT_EQ(reductionFor(kind, 500, 500), reductionFor(kind, 126, 63));
+  }
 }
 
 TEST_F(NodeRulesTest, LateMoveReductionFollowsHistoryAndImproving) {
@@ -56,20 +62,28 @@ TEST_F(NodeRulesTest, LateMoveReductionFollowsHistoryAndImproving) {
         << c.table << " " << c.history << " " << c.improving;
 }
 
+// The futility margin grows with the depth and shrinks with the move
+// number; from FutilityMaxDepth on nothing is futile. The move count after
+// which quiet moves are pruned grows with the depth, up to all moves.
 TEST_F(NodeRulesTest, FutilityMarginsAndMoveCounts) {
-  const int column0[15] = {45, 269, 381, 493, 493, 605, 605, 717, 717, 717, 717, 829, 829, 829, 829};
-  for (int d = 1; d < 16; ++d) EXPECT_EQ(FutilityMarginTable[d][0], column0[d - 1]) << d;
-  EXPECT_EQ(futilityMargin(13, 0), 829);
-  EXPECT_EQ(futilityMargin(14, 0), 64002);
-  EXPECT_EQ(futilityMargin(0, 5), 5);
-  EXPECT_EQ(futilityMargin(-3, 5), 5);
-  EXPECT_EQ(futilityMargin(1, 63), -459);
-  EXPECT_EQ(futilityMargin(1, 100), -459);
+  for (Depth d = -3; d < FutilityMaxDepth; ++d)
+    for (int mc = 0; mc < 80; ++mc) {
+      ASSERT_LE(futilityMargin(d, mc), futilityMargin(d + 1, mc)) << d << " " << mc;
+      ASSERT_GE(futilityMargin(d, mc), futilityMargin(d, mc + 1)) << d << " " << mc;
+    }
+  // Below the first ply the margin is the first ply's.
+  EXPECT_EQ(futilityMargin(0, 5), futilityMargin(1, 5));
+  EXPECT_EQ(futilityMargin(-3, 5), futilityMargin(1, 5));
+  EXPECT_GT(futilityMargin(1, 0), 0);
+  EXPECT_GE(futilityMargin(FutilityMaxDepth, 0), ValueInfinite);
+  EXPECT_GE(futilityMargin(FutilityMaxDepth, 200), ValueInfinite);
 
-  const int counts[32] = {3,  3,  4,  5,  7,  9,  12,  15,  19,  23,  28,  33,  39,  45,  52,  59,
-                          67, 75, 84, 93, 103, 113, 124, 135, 147, 159, 172, 185, 199, 213, 228, 243};
-  for (int d = 0; d < 32; ++d) EXPECT_EQ(futilityMoveCount(d), counts[d]) << d;
-  EXPECT_EQ(futilityMoveCount(32), 256);
+  for (Depth d = -1; d < MoveCountMaxDepth + 2; ++d) {
+    ASSERT_LE(futilityMoveCount(d), futilityMoveCount(d + 1)) << d;
+    ASSERT_LE(futilityMoveCount(d), MaxMoves) << d;
+  }
+  EXPECT_GT(futilityMoveCount(0), 1);
+  EXPECT_EQ(futilityMoveCount(MoveCountMaxDepth), MaxMoves);
 }
 
 TEST_F(NodeRulesTest, StoredValuesAreRelativeToTheNode) {

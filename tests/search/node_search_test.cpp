@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "eval/weights.h"
-#include "movegen/history.h"
 #include "movegen/validity.h"
 #include "search/control.h"
+#include "search/history.h"
 #include "search/node_count.h"
 #include "search/quiescence.h"
 #include "search/search.h"
@@ -22,6 +22,9 @@ class NodeSearchTest : public ::testing::Test {
   // A searcher of its own, whose polls read nothing (its listener is silent).
   NodeSearchTest() : searcher((initProgramTables(), std::make_unique<Searcher>())) {}
   void SetUp() override {
+    // No worker runs: the test searches on the main worker's tables itself.
+    thread.evalTables.allocate();
+    thread.history.allocate();
     tt.setSize(4);
     tt.newSearch();
     GoLimits limits;

@@ -52,18 +52,19 @@ TEST(Conversation, UciReply) {
   ASSERT_TRUE(engine.readLine(line));
   engine.send("uci\n");
   std::vector<std::string> reply = engine.readUntil("uciok");
-  ASSERT_EQ(reply.size(), 2u + 1u + 33u + 1u);
+  ASSERT_EQ(reply.size(), 2u + 1u + 30u + 1u);
   EXPECT_EQ(reply[0], "id name Kestrun 14 based on Pelagor 2.1.1 64bit");
   EXPECT_EQ(reply[1], "id author Tamberlo");
   EXPECT_EQ(reply[2], "");
   // Same machine, same defaults as this process's own table.
   std::vector<std::string> options = linesOf(OptionTable().optionsText().substr(1));
-  for (int i = 0; i < 33; ++i) EXPECT_EQ(reply[3 + i], options[i]);
-  EXPECT_EQ(reply[36], "uciok");
+  ASSERT_EQ(options.size(), 30u);
+  for (int i = 0; i < 30; ++i) EXPECT_EQ(reply[3 + i], options[i]);
+  EXPECT_EQ(reply[33], "uciok");
   // The strength options come last, after the ones interfaces already knew.
-  EXPECT_EQ(reply[33], "option name UCI_ShowWDL type check default false");
-  EXPECT_EQ(reply[34], "option name UCI_LimitStrength type check default false");
-  EXPECT_EQ(reply[35].rfind("option name UCI_Elo type spin default ", 0), 0u) << reply[35];
+  EXPECT_EQ(reply[30], "option name UCI_ShowWDL type check default false");
+  EXPECT_EQ(reply[31], "option name UCI_LimitStrength type check default false");
+  EXPECT_EQ(reply[32].rfind("option name UCI_Elo type spin default ", 0), 0u) << reply[32];
 
   // Refused like any other spin or check, the value kept.
   const std::string elo = std::to_string(MinStrengthElo) + " to " + std::to_string(MaxStrengthElo);

@@ -46,16 +46,12 @@ TEST(OptionTableDefaults, FollowTheProcessorCount) {
   struct Case {
     int cpus;
     const char* threads;
-    const char* splitDepth;
-  } cases[] = {{1, "1", "4"}, {4, "4", "4"}, {7, "7", "4"},    {8, "8", "7"},
-               {12, "12", "7"}, {64, "32", "7"}, {0, "1", "4"}};
+  } cases[] = {{1, "1"}, {4, "4"}, {12, "12"}, {64, "32"}, {0, "1"}};
   OptionTable table;
   for (const Case& c : cases) {
     table.reset(c.cpus);
     EXPECT_EQ(table["Threads"].defaultValue, c.threads) << c.cpus;
     EXPECT_EQ(table["Threads"].currentValue, c.threads) << c.cpus;
-    EXPECT_EQ(table["Minimum Split Depth"].defaultValue, c.splitDepth) << c.cpus;
-    EXPECT_EQ(table["Minimum Split Depth"].currentValue, c.splitDepth) << c.cpus;
   }
 }
 
@@ -70,22 +66,21 @@ TEST(OptionTableText, ListsEveryOptionInCreationOrder) {
   std::istringstream lines(text.substr(1));
   std::vector<std::string> all;
   for (std::string line; std::getline(lines, line);) all.push_back(line);
-  ASSERT_EQ(all.size(), 33u);
+  ASSERT_EQ(all.size(), 30u);
   EXPECT_EQ(all[0], "option name Use Search Log type check default false");
   EXPECT_EQ(all[1], "option name Search Log Filename type string default SearchLog.txt");
-  EXPECT_EQ(all[11], "option name Minimum Split Depth type spin default 4 min 4 max 7");
-  EXPECT_EQ(all[13], "option name Threads type spin default 4 min 1 max 32");
-  EXPECT_EQ(all[15], "option name Hash type spin default 32 min 4 max 8192");
-  EXPECT_EQ(all[16], "option name Clear Hash type button");
-  EXPECT_EQ(all[26], "option name UCI_AnalyseMode type check default false");
-  // Options added later come after the first 27, which interfaces may know.
-  EXPECT_EQ(all[27], "option name Move Overhead type spin default 10 min 0 max 5000");
-  EXPECT_EQ(all[28], "option name Use NNUE type check default true");
-  EXPECT_EQ(all[29], std::string("option name EvalFile type string default ") +
+  EXPECT_EQ(all[11], "option name Threads type spin default 4 min 1 max 32");
+  EXPECT_EQ(all[12], "option name Hash type spin default 32 min 4 max 8192");
+  EXPECT_EQ(all[13], "option name Clear Hash type button");
+  EXPECT_EQ(all[23], "option name UCI_AnalyseMode type check default false");
+  // Options added later come after the first 24, which interfaces may know.
+  EXPECT_EQ(all[24], "option name Move Overhead type spin default 10 min 0 max 5000");
+  EXPECT_EQ(all[25], "option name Use NNUE type check default true");
+  EXPECT_EQ(all[26], std::string("option name EvalFile type string default ") +
                          nnue::embeddedNetName());
-  EXPECT_EQ(all[30], "option name UCI_ShowWDL type check default false");
-  EXPECT_EQ(all[31], "option name UCI_LimitStrength type check default false");
-  EXPECT_EQ(all[32], "option name UCI_Elo type spin default " + std::to_string(MinStrengthElo) +
+  EXPECT_EQ(all[27], "option name UCI_ShowWDL type check default false");
+  EXPECT_EQ(all[28], "option name UCI_LimitStrength type check default false");
+  EXPECT_EQ(all[29], "option name UCI_Elo type spin default " + std::to_string(MinStrengthElo) +
                          " min " + std::to_string(MinStrengthElo) + " max " +
                          std::to_string(MaxStrengthElo));
 
@@ -175,6 +170,11 @@ TEST_F(SetOptionTest, UnknownNamesAreReported) {
       {"setoption name Hash Size value 64", "No such option: Hash Size\n"},
       {"setoption", "No such option: \n"},
       {"setoption name", "No such option: \n"},
+      // The split-point search's options, gone with it.
+      {"setoption name Minimum Split Depth value 4", "No such option: Minimum Split Depth\n"},
+      {"setoption name Maximum Number of Threads per Split Point value 5",
+       "No such option: Maximum Number of Threads per Split Point\n"},
+      {"setoption name Use Sleeping Threads value true", "No such option: Use Sleeping Threads\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(run(c.command), c.reply) << c.command;
   EXPECT_EQ(options["Hash"].currentValue, "32");
@@ -193,7 +193,6 @@ TEST(SearchOptionsFromTheTable, EveryOptionReachesItsField) {
     Set expect;
   } cases[] = {
       {"Hash", "64", [](SearchOptions& o) { o.hash = 64; }},
-      {"Clear Hash", "true", [](SearchOptions& o) { o.clearHash = true; }},
       {"MultiPV", "3", [](SearchOptions& o) { o.multiPV = 3; }},
       {"Skill Level", "7", [](SearchOptions& o) { o.skillLevel = 7; }},
       {"Use Search Log", "true", [](SearchOptions& o) { o.useSearchLog = true; }},
@@ -202,12 +201,7 @@ TEST(SearchOptionsFromTheTable, EveryOptionReachesItsField) {
       {"UCI_ShowWDL", "true", [](SearchOptions& o) { o.showWdl = true; }},
       {"UCI_LimitStrength", "true", [](SearchOptions& o) { o.limitStrength = true; }},
       {"UCI_Elo", "2100", [](SearchOptions& o) { o.elo = 2100; }},
-      {"Threads", "6", [](SearchOptions& o) { o.threads.threads = 6; }},
-      {"Minimum Split Depth", "6", [](SearchOptions& o) { o.threads.minimumSplitDepth = 6; }},
-      {"Maximum Number of Threads per Split Point", "7",
-       [](SearchOptions& o) { o.threads.maxThreadsPerSplitPoint = 7; }},
-      {"Use Sleeping Threads", "true",
-       [](SearchOptions& o) { o.threads.useSleepingThreads = true; }},
+      {"Threads", "6", [](SearchOptions& o) { o.threads = 6; }},
       {"Emergency Move Horizon", "30", [](SearchOptions& o) { o.time.emergencyMoveHorizon = 30; }},
       {"Emergency Base Time", "300", [](SearchOptions& o) { o.time.emergencyBaseTime = 300; }},
       {"Emergency Move Time", "80", [](SearchOptions& o) { o.time.emergencyMoveTime = 80; }},

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 TEST(ProcessorCount, IsCappedAndPositive) {
@@ -9,8 +11,11 @@ TEST(ProcessorCount, IsCappedAndPositive) {
   EXPECT_EQ(cpuCountFrom(32), 32);
   EXPECT_EQ(cpuCountFrom(6), 6);
   EXPECT_EQ(cpuCountFrom(0), 1);
-  EXPECT_GE(cpuCount(), 1);
-  EXPECT_LE(cpuCount(), 32);
+  // The machine's own count goes through the same cap.
+  const int reported = static_cast<int>(std::thread::hardware_concurrency());
+  if (reported > 0) {
+    EXPECT_EQ(cpuCount(), cpuCountFrom(reported));
+  }
 }
 
 }  // namespace

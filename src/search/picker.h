@@ -6,7 +6,7 @@
 #pragma once
 
 #include "board/position.h"
-#include "movegen/history.h"
+#include "search/history.h"
 
 using SelectorStage = int;
 constexpr SelectorStage StageHashMove = 0;
@@ -36,7 +36,6 @@ class MoveSelector {
 
   // The next move, or NoMove once every move has been served.
   Move selectNext();
-  SelectorStage currentStage() const { return stage; }
 
  private:
   void advanceStage();

@@ -1,6 +1,4 @@
-#include "search/platform.h"
-
-#include <sched.h>
+#include "system/thread.h"
 
 bool startThread(ThreadHandle& handle, void* (*body)(void*), void* arg) {
   pthread_attr_t attr;
@@ -12,8 +10,3 @@ bool startThread(ThreadHandle& handle, void* (*body)(void*), void* arg) {
 }
 
 void joinThread(ThreadHandle handle) { pthread_join(handle, nullptr); }
-
-void spinPause() {
-  cpuPause();
-  sched_yield();
-}

@@ -1,6 +1,6 @@
 // The staged move picker serves every legal move once, in stage order, and
 // orders by the histories; the histories move by their bounded rule.
-#include "movegen/picker.h"
+#include "search/picker.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "board/check.h"
-#include "movegen/history.h"
 #include "movegen/movegen.h"
 #include "movegen/validity.h"
+#include "search/history.h"
 #include "test_tables.h"
 
 namespace {
@@ -203,14 +203,14 @@ TEST_F(PickerTest, HistoryBonusSaturatesSmoothly) {
   for (const Case& c : cases) {
     HistoryEntry e{int16_t(c.start)};
     applyHistoryBonus(e, c.bonus);
-    EXPECT_EQ(historyOf(e), c.expected) << c.start << " " << c.bonus;
+    EXPECT_EQ(int(e), c.expected) << c.start << " " << c.bonus;
   }
   HistoryEntry e{0};
   for (int i = 0; i < 1000; ++i) {
     applyHistoryBonus(e, 1600);
-    ASSERT_LE(historyOf(e), HistoryMax);
+    ASSERT_LE(int(e), HistoryMax);
   }
-  EXPECT_GT(historyOf(e), HistoryMax - 16);
+  EXPECT_GT(int(e), HistoryMax - 16);
 }
 
 TEST_F(PickerTest, ResetClearsEveryTableAndNoPieceHasNoContinuation) {
@@ -221,17 +221,17 @@ TEST_F(PickerTest, ResetClearsEveryTableAndNoPieceHasNoContinuation) {
   for (int back = 0; back < 2; ++back) {
     history.updateContinuation(back, WhiteKnight, F3, BlackKnight, F6, 500);
     history.updateContinuation(back, NoPiece, F3, BlackKnight, F6, 500);  // dropped
-    EXPECT_EQ(historyOf(history.continuation(back, WhiteKnight, F3).entries[BlackKnight][F6]), 500);
+    EXPECT_EQ(int(history.continuation(back, WhiteKnight, F3).entries[BlackKnight][F6]), 500);
     EXPECT_EQ(&history.continuation(back, NoPiece, F3), &NoContinuation);
   }
-  EXPECT_EQ(historyOf(NoContinuation.entries[BlackKnight][F6]), 0);
+  EXPECT_EQ(int(NoContinuation.entries[BlackKnight][F6]), 0);
   EXPECT_EQ(history.quietScore(Black, makeMove(G8, F6)), 500);
   EXPECT_EQ(history.captureScore(WhiteKnight, D5, Pawn), 500);
   history.reset();
   EXPECT_EQ(history.quietScore(Black, makeMove(G8, F6)), 0);
   EXPECT_EQ(history.captureScore(WhiteKnight, D5, Pawn), 0);
   for (int back = 0; back < 2; ++back)
-    EXPECT_EQ(historyOf(history.continuation(back, WhiteKnight, F3).entries[BlackKnight][F6]), 0);
+    EXPECT_EQ(int(history.continuation(back, WhiteKnight, F3).entries[BlackKnight][F6]), 0);
 }
 
 TEST_F(PickerTest, QuietsOrderByTheSumOfMainAndContinuationHistories) {

@@ -1,17 +1,11 @@
 // The move-ordering histories and the positional gain estimates. Each search
-// thread learns into tables of its own; at a split point the other threads
-// score the master's moves from the master's tables while the master updates
-// them, so the entries are read and written as relaxed atomics, without
-// locks: a stale or lost update only disturbs move ordering. The history
-// entries are plain storage reached through std::atomic_ref, so that the
-// reset before each search, when no other thread reads them, is one fill.
+// thread learns into tables of its own, which no other thread reads.
 //
 // Every history entry moves by the same rule: a bonus b adds
 // b - entry * |b| / HistoryMax, so an entry approaches +-HistoryMax smoothly
 // and a move that keeps succeeding or failing still responds to a change.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -32,17 +26,9 @@ struct PieceToHistory {
 // always zero, never updated.
 extern const PieceToHistory NoContinuation;
 
-inline int historyOf(const HistoryEntry& e) {
-  // Only loads go through this reference.
-  const std::atomic_ref<HistoryEntry> entry(const_cast<HistoryEntry&>(e));
-  return entry.load(std::memory_order_relaxed);
-}
-
 inline void applyHistoryBonus(HistoryEntry& e, int bonus) {
-  std::atomic_ref<HistoryEntry> entry(e);
-  const int v = entry.load(std::memory_order_relaxed);
   const int magnitude = bonus < 0 ? -bonus : bonus;
-  entry.store(HistoryEntry(v + bonus - v * magnitude / HistoryMax), std::memory_order_relaxed);
+  e = HistoryEntry(e + bonus - e * magnitude / HistoryMax);
 }
 
 class HistoryTable {
@@ -53,11 +39,11 @@ class HistoryTable {
   void allocate();
   void reset();
 
-  int quietScore(Color c, Move m) const { return historyOf(quiet[c][moveFrom(m)][moveTo(m)]); }
+  int quietScore(Color c, Move m) const { return quiet[c][moveFrom(m)][moveTo(m)]; }
   int captureScore(Piece mover, Square to, PieceType captured) const {
-    return historyOf(captures[mover][to][captured]);
+    return captures[mover][to][captured];
   }
-  int gainOf(Piece p, Square to) const { return gains[p][to].load(std::memory_order_relaxed); }
+  int gainOf(Piece p, Square to) const { return gains[p][to]; }
 
   // The slice for the moves that follow `piece` arriving on `to`, `back`
   // plies earlier (0: the previous move, 1: the one before it). NoPiece
@@ -85,7 +71,7 @@ class HistoryTable {
 
   HistoryEntry quiet[2][64][64];
   HistoryEntry captures[16][64][8];
-  std::atomic<int> gains[16][64];
+  int gains[16][64];
 
  private:
   using ContinuationTable = PieceToHistory[16][64];
@@ -100,8 +86,7 @@ class HistoryTable {
 inline int combinedQuietScore(const HistoryTable& h, const PieceToHistory& previous,
                               const PieceToHistory& beforeThat, Color c, Move m, Piece piece) {
   const Square to = moveTo(m);
-  return h.quietScore(c, m) + historyOf(previous.entries[piece][to]) +
-         historyOf(beforeThat.entries[piece][to]);
+  return h.quietScore(c, m) + previous.entries[piece][to] + beforeThat.entries[piece][to];
 }
 
 // The piece type a capture or promotion takes (NoPieceType for a quiet

@@ -1,4 +1,4 @@
-#include "movegen/history.h"
+#include "search/history.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -38,8 +38,7 @@ void HistoryTable::allocate() {
 void HistoryTable::reset() {
   clearEntries(quiet);
   clearEntries(captures);
-  for (auto& row : gains)
-    for (auto& g : row) g.store(0, std::memory_order_relaxed);
+  std::fill_n(&gains[0][0], 16 * 64, 0);
   if (continuations)
     std::fill_n(reinterpret_cast<HistoryEntry*>(continuations.get()),
                 ContinuationTables * sizeof(ContinuationTable) / sizeof(HistoryEntry), 0);
@@ -50,7 +49,7 @@ void HistoryTable::updateGain(const Position& pos, Move m, Value before, Value a
   if (pos.capturedType() != NoPieceType || moveKind(m) != MoveNormal) return;
   Square to = moveTo(m);
   Piece p = pos.pieceOn(to);
-  int old = gains[p][to].load(std::memory_order_relaxed);
-  int gain = -(before + after);
-  gains[p][to].store(gain > old - 1 ? gain : old - 1, std::memory_order_relaxed);
+  const int old = gains[p][to];
+  const int gain = -(before + after);
+  gains[p][to] = gain > old - 1 ? gain : old - 1;
 }

@@ -1,8 +1,8 @@
-#include "movegen/picker.h"
+#include "search/picker.h"
 
-#include "movegen/history.h"
 #include "movegen/movegen.h"
 #include "movegen/validity.h"
+#include "search/history.h"
 
 namespace {
 
