@@ -108,6 +108,7 @@ Trainer::Trainer(const TrainOptions& options)
   threadLoss.assign(pool.size(), 0.0);
   threadBiasGradient.assign(pool.size(), std::vector<double>(net.layout.outputBuckets));
   scratch.assign(pool.size(), Scratch(options.hidden));
+  sharedStep.resize(pool.size());
 }
 
 float Trainer::learningRate(int epoch) const {
@@ -286,46 +287,43 @@ void Trainer::sharedFromFileOrder(const std::vector<float>& from, Floats& v) con
     for (int i = 0; i < h; ++i) v[sharedIndex(f, i)] = from[size_t(f) * h + i];
 }
 
-// Adam on the thread's block of the first layer when factorised: an input
-// at a time, its shared row's step (from the sum of its buckets' gradients)
-// and then each bucket's sum moved by its own step and the shared row's.
+// Adam on the thread's block of the first layer when factorised: the
+// shared rows' step (from the sum of each input's buckets' gradients), and
+// then each bucket's sums moved by their own step and the shared row's.
 // The sum is clipped, not its parts, since the sum is what is quantised.
+// Each pass walks its rows in order: interleaving the eight buckets' rows
+// cost several per cent of the whole training's speed.
 void Trainer::applyFactorisedAdam(int thread, float rate) {
   const auto [c0, c1] = columns(thread);
-  const int w = c1 - c0;
-  const size_t stride = size_t(format::InputsPerBucket) * w;  // one king bucket's rows
+  const size_t n = size_t(format::InputsPerBucket) * (c1 - c0);  // one king bucket's rows
   float* __restrict p = net.params.data() + net.layout.blockWeights(thread);
   float* __restrict m = moment1.data() + net.layout.blockWeights(thread);
   float* __restrict v = moment2.data() + net.layout.blockWeights(thread);
   float* __restrict g = grad.data() + net.layout.blockWeights(thread);
-  float* __restrict step = scratch[thread].gradUs.data();
-  for (int f = 0; f < format::InputsPerBucket; ++f) {
-    const size_t row = size_t(f) * w;
-    float* __restrict sp = shared.data() + sharedIndex(f, c0);
-    float* __restrict sm = sharedMoment1.data() + sharedIndex(f, c0);
-    float* __restrict sv = sharedMoment2.data() + sharedIndex(f, c0);
-    for (int c = 0; c < w; ++c) step[c] = 0.0f;
-    for (int b = 0; b < net.shape.kingBuckets; ++b)
-      for (int c = 0; c < w; ++c) step[c] += g[b * stride + row + c];
-    for (int c = 0; c < w; ++c) {
-      sm[c] = Beta1 * sm[c] + (1.0f - Beta1) * step[c];
-      sv[c] = Beta2 * sv[c] + (1.0f - Beta2) * step[c] * step[c];
-      const float next = sp[c] - rate * sm[c] / (std::sqrt(sv[c]) + Epsilon);
-      step[c] = next - sp[c];
-      sp[c] = next;
-    }
-    for (int b = 0; b < net.shape.kingBuckets; ++b) {
-      const size_t at = b * stride + row;
-      for (int c = 0; c < w; ++c) {
-        const size_t j = at + c;
-        m[j] = Beta1 * m[j] + (1.0f - Beta1) * g[j];
-        v[j] = Beta2 * v[j] + (1.0f - Beta2) * g[j] * g[j];
-        g[j] = 0.0f;
-        const float next = p[j] - rate * m[j] / (std::sqrt(v[j]) + Epsilon) + step[c];
-        p[j] = std::clamp(next, -WeightClip, WeightClip);
-      }
-    }
+  float* __restrict sp = shared.data() + sharedIndex(0, c0);
+  float* __restrict sm = sharedMoment1.data() + sharedIndex(0, c0);
+  float* __restrict sv = sharedMoment2.data() + sharedIndex(0, c0);
+  std::vector<float>& buffer = sharedStep[thread];
+  buffer.assign(n, 0.0f);
+  float* __restrict step = buffer.data();
+  for (int b = 0; b < net.shape.kingBuckets; ++b)
+    for (size_t j = 0; j < n; ++j) step[j] += g[b * n + j];
+  for (size_t j = 0; j < n; ++j) {
+    sm[j] = Beta1 * sm[j] + (1.0f - Beta1) * step[j];
+    sv[j] = Beta2 * sv[j] + (1.0f - Beta2) * step[j] * step[j];
+    const float next = sp[j] - rate * sm[j] / (std::sqrt(sv[j]) + Epsilon);
+    step[j] = next - sp[j];
+    sp[j] = next;
   }
+  for (int b = 0; b < net.shape.kingBuckets; ++b)
+    for (size_t i = 0; i < n; ++i) {
+      const size_t j = b * n + i;
+      m[j] = Beta1 * m[j] + (1.0f - Beta1) * g[j];
+      v[j] = Beta2 * v[j] + (1.0f - Beta2) * g[j] * g[j];
+      g[j] = 0.0f;
+      const float next = p[j] - rate * m[j] / (std::sqrt(v[j]) + Epsilon) + step[i];
+      p[j] = std::clamp(next, -WeightClip, WeightClip);
+    }
 }
 
 // Adam on the thread's own parameters, clipped, their gradients cleared.

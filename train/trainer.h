@@ -131,6 +131,7 @@ class Trainer {
   std::vector<double> threadLoss;
   std::vector<std::vector<double>> threadBiasGradient;  // [thread][output bucket]
   std::vector<Scratch> scratch;
+  std::vector<std::vector<float>> sharedStep;  // [thread][its shared rows]
 };
 
 }  // namespace kestrun::train
