@@ -32,6 +32,9 @@ const char* Usage =
     "                             on rank 3, on rank 4, on ranks 5-6, on ranks 7-8\n"
     "  --output-buckets N   1 (default) or 8: the output by the pieces on the board,\n"
     "                       kings included (2-5, 6-9, ..., 30-32)\n"
+    "  --factorise          with more than one king bucket, train a row of each\n"
+    "                       input shared by all buckets beside each bucket's own,\n"
+    "                       added into every bucket's row in the written net\n"
     "  --hidden N           hidden units, a multiple of 16 up to 2048 (default 256)\n"
     "Length and data:\n"
     "  --epochs N           passes over the training records (default 16)\n"
@@ -84,6 +87,10 @@ SessionOptions parseArguments(int argc, char** argv) {
     }
     if (flag.rfind("--", 0) != 0) {
       o.files.push_back(flag);
+      continue;
+    }
+    if (flag == "--factorise") {
+      o.train.factorise = true;
       continue;
     }
     if (i + 1 >= argc) usageError(flag + " needs a value");
@@ -147,6 +154,8 @@ SessionOptions parseArguments(int argc, char** argv) {
   if (o.train.hidden % nnue::format::HiddenStep != 0) usageError("--hidden must be a multiple of 16");
   if (o.netVersion == 1 && (o.train.kingBuckets != 1 || o.train.outputBuckets != 1))
     usageError("--net-version 1 holds one king bucket and one output bucket only");
+  if (o.train.factorise && o.train.kingBuckets == 1)
+    usageError("--factorise needs more than one king bucket");
   if (o.files.empty()) usageError("no record files");
   o.train.learningRate = o.schedule.rate;
   o.train.loss.lambda = o.schedule.lambdaStart;

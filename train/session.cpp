@@ -46,10 +46,10 @@ int runSession(const SessionOptions& o, std::string& error) {
 
   std::fprintf(o.log,
                "%lld training and %zu validation positions (%zu invalid left out), "
-               "%d king buckets, hidden %d, %d output buckets, %d threads, batch %lld, "
+               "%d king buckets%s, hidden %d, %d output buckets, %d threads, batch %lld, "
                "%lld superbatches of %lld batches, shuffle buffer %zu\n",
                pass, validation.size(), files.invalidRecords(), o.train.kingBuckets,
-               o.train.hidden, o.train.outputBuckets, o.train.threads, batch, superbatches,
+               o.train.factorise && o.train.kingBuckets > 1 ? " (factorised)" : "", o.train.hidden, o.train.outputBuckets, o.train.threads, batch, superbatches,
                schedule.stepsPerSuperbatch, bufferRecords);
 
   Trainer trainer(o.train);

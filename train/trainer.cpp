@@ -33,6 +33,10 @@ std::pair<size_t, size_t> slice(size_t n, int i, int count, size_t block = 1) {
 
 constexpr float Beta1 = 0.9f, Beta2 = 0.999f, Epsilon = 1e-8f;
 constexpr char StateMagic[8] = {'K', 'S', 'T', 'R', 'S', 'T', 'A', 'T'};
+// A factorised run's state has the shared rows and their moments after the
+// rest: another magic, so that neither kind of run takes the other's state
+// (and states written before the factoriser still load).
+constexpr char FactorisedStateMagic[8] = {'K', 'S', 'T', 'R', 'S', 'T', 'F', 'A'};
 
 }  // namespace
 
@@ -96,11 +100,15 @@ Trainer::Trainer(const TrainOptions& options)
   grad.assign(net.params.size(), 0.0f);
   moment1.assign(net.params.size(), 0.0f);
   moment2.assign(net.params.size(), 0.0f);
+  if (options.factorise && net.shape.kingBuckets > 1)
+    for (Floats* v : {&shared, &sharedMoment1, &sharedMoment2})
+      v->assign(size_t(format::InputsPerBucket) * options.hidden, 0.0f);
   partial.resize(pool.size());
   accumulators.resize(pool.size());
   threadLoss.assign(pool.size(), 0.0);
   threadBiasGradient.assign(pool.size(), std::vector<double>(net.layout.outputBuckets));
   scratch.assign(pool.size(), Scratch(options.hidden));
+  sharedStep.resize(pool.size());
 }
 
 float Trainer::learningRate(int epoch) const {
@@ -251,8 +259,71 @@ double Trainer::computeGradient(const TrainingRecord* batch, int count, float ra
 std::vector<float> Trainer::gradient(const TrainingRecord* batch, int count) {
   computeGradient(batch, count, -1.0f, settings.loss.lambda);
   std::vector<float> result(grad.begin(), grad.end());
+  if (factorised()) {
+    const int h = net.layout.hidden;
+    for (int f = 0; f < format::InputsPerBucket; ++f)
+      for (int i = 0; i < h; ++i) {
+        float sum = 0.0f;
+        for (int b = 0; b < net.shape.kingBuckets; ++b)
+          sum += grad[net.layout.featureWeight(b * format::InputsPerBucket + f, i)];
+        result.push_back(sum);
+      }
+  }
   std::fill(grad.begin(), grad.end(), 0.0f);
   return result;
+}
+
+std::vector<float> Trainer::sharedInFileOrder(const Floats& v) const {
+  const int h = net.layout.hidden;
+  std::vector<float> out(size_t(format::InputsPerBucket) * h);
+  for (int f = 0; f < format::InputsPerBucket; ++f)
+    for (int i = 0; i < h; ++i) out[size_t(f) * h + i] = v[sharedIndex(f, i)];
+  return out;
+}
+
+void Trainer::sharedFromFileOrder(const std::vector<float>& from, Floats& v) const {
+  const int h = net.layout.hidden;
+  for (int f = 0; f < format::InputsPerBucket; ++f)
+    for (int i = 0; i < h; ++i) v[sharedIndex(f, i)] = from[size_t(f) * h + i];
+}
+
+// Adam on the thread's block of the first layer when factorised: the
+// shared rows' step (from the sum of each input's buckets' gradients), and
+// then each bucket's sums moved by their own step and the shared row's.
+// The sum is clipped, not its parts, since the sum is what is quantised.
+// Each pass walks its rows in order: interleaving the eight buckets' rows
+// cost several per cent of the whole training's speed.
+void Trainer::applyFactorisedAdam(int thread, float rate) {
+  const auto [c0, c1] = columns(thread);
+  const size_t n = size_t(format::InputsPerBucket) * (c1 - c0);  // one king bucket's rows
+  float* __restrict p = net.params.data() + net.layout.blockWeights(thread);
+  float* __restrict m = moment1.data() + net.layout.blockWeights(thread);
+  float* __restrict v = moment2.data() + net.layout.blockWeights(thread);
+  float* __restrict g = grad.data() + net.layout.blockWeights(thread);
+  float* __restrict sp = shared.data() + sharedIndex(0, c0);
+  float* __restrict sm = sharedMoment1.data() + sharedIndex(0, c0);
+  float* __restrict sv = sharedMoment2.data() + sharedIndex(0, c0);
+  std::vector<float>& buffer = sharedStep[thread];
+  buffer.assign(n, 0.0f);
+  float* __restrict step = buffer.data();
+  for (int b = 0; b < net.shape.kingBuckets; ++b)
+    for (size_t j = 0; j < n; ++j) step[j] += g[b * n + j];
+  for (size_t j = 0; j < n; ++j) {
+    sm[j] = Beta1 * sm[j] + (1.0f - Beta1) * step[j];
+    sv[j] = Beta2 * sv[j] + (1.0f - Beta2) * step[j] * step[j];
+    const float next = sp[j] - rate * sm[j] / (std::sqrt(sv[j]) + Epsilon);
+    step[j] = next - sp[j];
+    sp[j] = next;
+  }
+  for (int b = 0; b < net.shape.kingBuckets; ++b)
+    for (size_t i = 0; i < n; ++i) {
+      const size_t j = b * n + i;
+      m[j] = Beta1 * m[j] + (1.0f - Beta1) * g[j];
+      v[j] = Beta2 * v[j] + (1.0f - Beta2) * g[j] * g[j];
+      g[j] = 0.0f;
+      const float next = p[j] - rate * m[j] / (std::sqrt(v[j]) + Epsilon) + step[i];
+      p[j] = std::clamp(next, -WeightClip, WeightClip);
+    }
 }
 
 // Adam on the thread's own parameters, clipped, their gradients cleared.
@@ -273,7 +344,10 @@ void Trainer::applyAdam(int thread, float rate) {
   const auto [c0, c1] = columns(thread);
   const size_t h = size_t(net.layout.hidden);
   if (c1 > c0) {
-    update(net.layout.blockWeights(thread), net.layout.blockWeights(thread + 1), true);
+    if (factorised())
+      applyFactorisedAdam(thread, rate);
+    else
+      update(net.layout.blockWeights(thread), net.layout.blockWeights(thread + 1), true);
     update(net.layout.featureBias() + c0, net.layout.featureBias() + c1, true);
     for (int b = 0; b < net.layout.outputBuckets; ++b)
       for (size_t base : {net.layout.outputWeights(b), net.layout.outputWeights(b) + h})
@@ -340,7 +414,7 @@ bool Trainer::saveState(const std::string& path, const std::vector<int64_t>& pro
     const format::Shape& s = net.shape;
     const int64_t header[6] = {s.hidden, s.kingBuckets, s.outputBuckets, steps,
                                int64_t(progress.size()), int64_t(net.params.size())};
-    out.write(StateMagic, sizeof StateMagic);
+    out.write(factorised() ? FactorisedStateMagic : StateMagic, sizeof StateMagic);
     out.write(reinterpret_cast<const char*>(header), sizeof header);
     out.write(reinterpret_cast<const char*>(progress.data()),
               std::streamsize(progress.size() * sizeof(int64_t)));
@@ -351,6 +425,12 @@ bool Trainer::saveState(const std::string& path, const std::vector<int64_t>& pro
       out.write(reinterpret_cast<const char*>(canonical.params.data()),
                 std::streamsize(canonical.params.size() * sizeof(float)));
     }
+    if (factorised())
+      for (const Floats* v : {&shared, &sharedMoment1, &sharedMoment2}) {
+        const std::vector<float> canonical = sharedInFileOrder(*v);
+        out.write(reinterpret_cast<const char*>(canonical.data()),
+                  std::streamsize(canonical.size() * sizeof(float)));
+      }
     if (!out) {
       error = temporary + ": write failed";
       return false;
@@ -373,8 +453,14 @@ std::vector<int64_t> Trainer::loadState(const std::string& path, std::string& er
   int64_t header[6];
   in.read(magic, sizeof magic);
   in.read(reinterpret_cast<char*>(header), sizeof header);
-  if (!in || std::memcmp(magic, StateMagic, sizeof magic) != 0) {
+  const bool factorisedState = std::memcmp(magic, FactorisedStateMagic, sizeof magic) == 0;
+  if (!in || (!factorisedState && std::memcmp(magic, StateMagic, sizeof magic) != 0)) {
     error = path + ": not a trainer state";
+    return {};
+  }
+  if (factorisedState != factorised()) {
+    error = path + (factorisedState ? ": the state of a factorised run, and this one is not"
+                                    : ": the state of a run not factorised, and this one is");
     return {};
   }
   const format::Shape& s = net.shape;
@@ -396,6 +482,12 @@ std::vector<int64_t> Trainer::loadState(const std::string& path, std::string& er
   for (auto& part : parts)
     in.read(reinterpret_cast<char*>(part.params.data()),
             std::streamsize(part.params.size() * sizeof(float)));
+  std::vector<float> sharedParts[3];
+  if (factorised())
+    for (auto& part : sharedParts) {
+      part.resize(shared.size());
+      in.read(reinterpret_cast<char*>(part.data()), std::streamsize(part.size() * sizeof(float)));
+    }
   if (!in || in.peek() != std::char_traits<char>::eof()) {
     error = path + ": truncated or too long";
     return {};
@@ -403,6 +495,11 @@ std::vector<int64_t> Trainer::loadState(const std::string& path, std::string& er
   net.params = parts[0].relaidOut(net.layout.block).params;
   moment1 = parts[1].relaidOut(net.layout.block).params;
   moment2 = parts[2].relaidOut(net.layout.block).params;
+  if (factorised()) {
+    sharedFromFileOrder(sharedParts[0], shared);
+    sharedFromFileOrder(sharedParts[1], sharedMoment1);
+    sharedFromFileOrder(sharedParts[2], sharedMoment2);
+  }
   steps = header[3];
   return progress;
 }

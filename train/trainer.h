@@ -7,6 +7,14 @@
 // adds its part of each position's output, and the positions' output
 // gradients are then computed once for all.
 //
+// With factorise, a king bucket's row of an input is its own row plus one
+// that all buckets share, so that what they have in common is learnt from
+// every position. The network keeps the sums (what forward, the gradient
+// and quantisation use, unchanged), and the trainer keeps the shared rows
+// apart: a sum's gradient is its own row's, a shared row's is the sum of
+// its buckets' rows' gradients, and the Adam step moves each sum by both
+// steps. The file and the engine never see the shared rows.
+//
 // The first layer's Adam step is dense: a batch of thousands of positions
 // touches most of its rows anyway. With 8 king buckets (8 times the rows)
 // a 512-unit net still trained as fast as the plain one of the same width,
@@ -28,6 +36,10 @@ struct TrainOptions {
   int hidden = 256;
   int kingBuckets = 1;    // a preset of makeShape
   int outputBuckets = 1;
+  // Gives every input of a king bucket a second row, shared by all king
+  // buckets and learnt from all the data (see Trainer); with one king
+  // bucket it changes nothing and is ignored.
+  bool factorise = false;
   int threads = 1;
   int batchSize = 16384;
   uint64_t seed = 1;
@@ -70,8 +82,13 @@ class Trainer {
   const TrainOptions& options() const { return settings; }
 
   // The gradient of the batch's mean loss, laid out as the parameters, as
-  // the next step would apply it; for the tests.
+  // the next step would apply it, then when factorised the shared rows'
+  // ([768][hidden]); for the tests.
   std::vector<float> gradient(const TrainingRecord* batch, int count);
+
+  bool factorised() const { return !shared.empty(); }
+  // The shared row's weight of an input (0 to 767) for a unit.
+  float sharedWeight(int input, int unit) const { return shared[sharedIndex(input, unit)]; }
 
   // The float state (weights, Adam's moments, step count) for resuming,
   // with the caller's position (an epoch, or the stream's counters) as
@@ -88,12 +105,22 @@ class Trainer {
   double computeGradient(const TrainingRecord* batch, int count, float rate, float lambda);
   void applyAdam(int thread, float rate);
   std::pair<int, int> columns(int thread) const;
+  void applyFactorisedAdam(int thread, float rate);
+  // The shared rows are blocked as the first layer is, one block a thread.
+  size_t sharedIndex(int input, int unit) const {
+    const int w = net.layout.block;
+    return size_t(unit / w) * format::InputsPerBucket * w + size_t(input) * w + unit % w;
+  }
+  // The shared rows, or their moments, in file order [768][hidden] and back.
+  std::vector<float> sharedInFileOrder(const Floats& v) const;
+  void sharedFromFileOrder(const std::vector<float>& from, Floats& v) const;
 
   TrainOptions settings;
   Network net;
   WorkerPool pool;
   Floats grad;  // laid out as the parameters
   Floats moment1, moment2;
+  Floats shared, sharedMoment1, sharedMoment2;  // empty unless factorised
   long long steps = 0;
 
   // Work space for one batch.
@@ -104,6 +131,7 @@ class Trainer {
   std::vector<double> threadLoss;
   std::vector<std::vector<double>> threadBiasGradient;  // [thread][output bucket]
   std::vector<Scratch> scratch;
+  std::vector<std::vector<float>> sharedStep;  // [thread][its shared rows]
 };
 
 }  // namespace kestrun::train
