@@ -470,7 +470,7 @@ Move iterativeDeepening(Searcher& searcher, Position& pos, const SearchMoves& se
 
   IterationHistory history;
   int lastDepth = 0;  // of the last iteration that finished
-  const int maxDepth = search.limits.maxDepth;
+  const int64_t maxDepth = search.limits.maxDepth;
   for (int i = 1; !isStopRequested(search) && i <= MaxPly && (maxDepth == 0 || i <= maxDepth); ++i) {
     setProbeScores(search, i, history);
     search.bestMoveChanges = 0;

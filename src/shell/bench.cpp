@@ -64,7 +64,7 @@ void benchSearch(Engine& engine, int maxDepth, int moveTime, uint64_t maxNodes) 
   GoLimits limits;
   limits.maxDepth = maxDepth;
   limits.moveTime = moveTime;
-  limits.maxNodes = maxNodes > uint64_t(INT_MAX) ? INT_MAX : static_cast<int32_t>(maxNodes);
+  limits.maxNodes = maxNodes > uint64_t(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(maxNodes);
   engine.searchToLimit(limits, SearchMoves());
 }
 

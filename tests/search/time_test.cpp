@@ -18,7 +18,7 @@ class TimeBudgetTest : public ::testing::Test {
  protected:
   // The budget for a clock as the interface gives it (the overhead not yet
   // taken off).
-  TimeBudget budget(int32_t time, int32_t inc, int32_t movesToGo, int ply) const {
+  TimeBudget budget(int64_t time, int64_t inc, int64_t movesToGo, int ply) const {
     GoLimits l;
     l.time = time;
     l.increment = inc;
@@ -232,6 +232,14 @@ TEST_F(TimeBudgetTest, PonderingAddsAQuarter) {
 }
 
 TEST_F(TimeBudgetTest, HugeClocksDoNotOverflow) {
+  for (int64_t clock : {int64_t(INT32_MAX), int64_t(1) << 32, INT64_MAX})
+    for (int64_t mtg : {int64_t(0), int64_t(1), int64_t(40), INT64_MAX}) {
+      const TimeBudget b = budget(clock, clock, mtg, 0);
+      EXPECT_GT(b.optimum, 1000) << clock << " " << mtg;
+      EXPECT_LE(b.optimum, b.maximum) << clock << " " << mtg;
+    }
+  // A clock run out, however far, stops at once.
+  EXPECT_LE(budget(INT64_MIN, INT64_MIN, 1, 0).maximum, 0);
   for (int32_t mtg : {0, 1, 40}) {
     TimeBudget b = budget(INT32_MAX, INT32_MAX, mtg, 0);
     EXPECT_GT(b.optimum, 0);
