@@ -10,6 +10,7 @@
 #include "eval/trace.h"
 #include "eval/weights.h"
 #include "movegen/notation.h"
+#include "nnue/embedded_net.h"
 #include "search/limits.h"
 #include "shell/genfens.h"
 #include "shell/perft.h"
@@ -227,7 +228,7 @@ void Engine::positionCommand(std::istream& args) {
 }
 
 void Engine::setoptionCommand(std::istream& args) {
-  std::string token, name, value = "true";
+  std::string token, name, value;
   args >> token;  // "name"
   args >> name;
   bool hasValue = false;
@@ -243,6 +244,9 @@ void Engine::setoptionCommand(std::istream& args) {
     while (args >> token) value += " " + token;
   }
   if (EngineOption* option = options_.find(name)) {
+    // Without "value" a check or a button is set; a string emptied; a spin
+    // has nothing to take.
+    if (!hasValue && (option->type == "check" || option->type == "button")) value = "true";
     if (option == options_.find("EvalFile") && !chooseNet(value)) return;
     const std::string refusal = option->setValue(value);
     if (!refusal.empty()) {
@@ -263,7 +267,9 @@ void Engine::setoptionCommand(std::istream& args) {
 }
 
 // A net that cannot be read leaves the one in use, and the option with it.
-bool Engine::chooseNet(const std::string& name) {
+// No name is the built-in net.
+bool Engine::chooseNet(const std::string& given) {
+  const std::string name = given.empty() ? nnue::embeddedNetName() : given;
   std::string problem;
   if (!searcher_->net.choose(name, problem)) {
     send("info string EvalFile " + name + " refused: " + problem + "; the net stays " +
