@@ -386,7 +386,8 @@ std::string Position::diagram() const {
     }
   }
   out += line;
-  out += "Fen is: " + toFen() + "\nKey is: " + std::to_string(st_->key) + "\n";
+  out += "Fen is: " + toFen() + " " + std::to_string(st_->rule50) + " " +
+         std::to_string(gamePly_ / 2 + 1) + "\nKey is: " + std::to_string(st_->key) + "\n";
   return out;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <sstream>
 #include <string_view>
+#include <vector>
 
 #include "board/check.h"
 #include "eval/evaluate.h"
@@ -12,6 +13,7 @@
 #include "movegen/notation.h"
 #include "nnue/embedded_net.h"
 #include "search/limits.h"
+#include "shell/bench.h"
 #include "shell/genfens.h"
 #include "shell/perft.h"
 #include "shell/identity.h"
@@ -75,6 +77,19 @@ bool perft(Engine& engine, std::istream& args) {
 
 bool genfens(Engine& engine, std::istream& args) {
   genfensCommand(engine, args);
+  return true;
+}
+
+// The command line's bench, in an engine of its own: the same count
+// whatever this one's options and game.
+bool bench(Engine& engine, std::istream& args) {
+  std::vector<std::string> words;
+  for (std::string word; args >> word;) words.push_back(word);
+  std::string problem;
+  if (words.size() > 6)
+    engine.send("info string bench takes at most six arguments\n");
+  else if (!runBench(words, problem))
+    engine.send("info string bench: " + problem + "\n");
   return true;
 }
 
@@ -157,6 +172,7 @@ const Command Commands[] = {
     {"setoption", setoption},
     {"perft", perft},
     {"genfens", genfens},
+    {"bench", bench},
     {"d", display},
     {"flip", flip},
     {"eval", eval},

@@ -192,6 +192,9 @@ TEST_F(Fen, Diagram) {
   EXPECT_EQ(d.substr(0, 35), "\n+---+---+---+---+---+---+---+---+\n");
   EXPECT_NE(d.find("|+q+|   | . |   | K |   | . |   |"), std::string::npos) << d;
   EXPECT_NE(d.find("|   | . |   | . |   | . |   | . |"), std::string::npos) << d;
-  EXPECT_NE(d.find("Fen is: 4k3/8/8/8/8/8/8/q3K3 w - -\nKey is: " + std::to_string(pos.key()) + "\n"),
+  EXPECT_NE(d.find("Fen is: 4k3/8/8/8/8/8/8/q3K3 w - - 0 1\nKey is: " + std::to_string(pos.key()) + "\n"),
             std::string::npos);
+  // The FEN's counters, as it gave them.
+  ASSERT_TRUE(pos.setFromFen("4k3/8/8/8/8/8/8/q3K3 w - - 17 42", false));
+  EXPECT_NE(pos.diagram().find("Fen is: 4k3/8/8/8/8/8/8/q3K3 w - - 17 42\n"), std::string::npos);
 }
