@@ -73,10 +73,24 @@ void TimeBudget::startBudget(const GoLimits& limits, int gamePly, const TimeOpti
   // part), less the later moves' overhead (this move's is off the clock).
   double pool = double(time) + IncrementWeight * double(increment) * (moves - 1) -
                 double(overhead) * (moves - 1);
-  const double reserve =
+  double reserve =
       std::min(double(options.emergencyBaseTime) +
                    double(options.emergencyMoveTime) * std::min(moves, options.emergencyMoveHorizon),
                ReserveClockShare * std::max(pool, 0.0));
+  // The control's reserve is kept on the clock: a share of the clock's time
+  // a move at the period's start, whatever the increments. A clock that has
+  // gained time since raises it.
+  if (limits.movesToGo > 0) {
+    const double perMove = double(time) / moves;
+    const bool newPeriod = lastMovesToGo == 0 || limits.movesToGo >= lastMovesToGo;
+    periodMoveTime = newPeriod ? perMove : std::max(periodMoveTime, perMove);
+    const double control =
+        periodMoveTime * (ControlReserveShare + LaterMoveReserveShare * (moves - 1));
+    // A clock already below the reserve (a slow interface) still leaves the
+    // move half its even share.
+    reserve = std::max(reserve, std::min(control, double(time) * (1 - 0.5 / moves)));
+  }
+  lastMovesToGo = std::max<int64_t>(limits.movesToGo, 0);
   pool -= reserve;
 
   double opt = std::max(pool, 0.0) / moves;
