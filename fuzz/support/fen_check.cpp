@@ -1,5 +1,7 @@
 #include "support/fen_check.h"
 
+#include <sstream>
+
 #include "board/check.h"
 #include "movegen/movegen.h"
 #include "support/board_checks.h"
@@ -19,18 +21,19 @@ Piece pieceOfLetter(char ch) {
 }
 
 // The board the placement field (the text up to the first space) describes
-// when read as standard FEN: ranks from the eighth down, each from file a,
-// separated by '/'. False when it names more than eight squares of a rank,
-// more than eight ranks, or holds anything but piece letters and digits.
+// when read as standard FEN: eight ranks from the eighth down, each of eight
+// squares from file a, separated by '/'. False when a rank has more or
+// fewer than eight squares, there are more or fewer than eight ranks, or it
+// holds anything but piece letters and digits 1 to 8.
 bool describedBoard(const std::string& text, Piece board[64]) {
   for (Square s = 0; s < 64; ++s) board[s] = NoPiece;
   int rank = Rank8, file = 0;
   for (char ch : text) {
     if (ch == ' ') break;
     if (ch == '/') {
-      if (--rank < Rank1) return false;
+      if (file != 8 || --rank < Rank1) return false;
       file = 0;
-    } else if (ch >= '0' && ch <= '9') {
+    } else if (ch >= '1' && ch <= '8') {
       file += ch - '0';
     } else if (Piece p = pieceOfLetter(ch); p != NoPiece) {
       if (file >= 8) return false;
@@ -40,7 +43,27 @@ bool describedBoard(const std::string& text, Piece board[64]) {
     }
     if (file > 8) return false;
   }
-  return true;
+  return rank == Rank1 && file == 8;
+}
+
+bool isCount(const std::string& field) {
+  return !field.empty() && field.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The fields after the placement, as a FEN writes them: an en-passant field
+// that is "-" or a square, then counts of zero or more; each may be left
+// out from the right, and what follows them is not read.
+std::string fieldsProblem(const std::string& text) {
+  std::istringstream in(text);
+  std::string field[6];
+  for (std::string& f : field) in >> f;
+  const std::string& ep = field[3];
+  if (!ep.empty() && ep != "-" &&
+      (ep.size() != 2 || ep[0] < 'a' || ep[0] > 'h' || ep[1] < '1' || ep[1] > '8'))
+    return "accepted with the en-passant field " + ep;
+  for (int i = 4; i < 6; ++i)
+    if (!field[i].empty() && !isCount(field[i])) return "accepted with the counter " + field[i];
+  return "";
 }
 
 std::string placementProblem(const std::string& text, const Position& pos) {
@@ -110,6 +133,7 @@ std::string checkFen(const std::string& text, bool chess960) {
   } else {
     problem = boardProblem(pos);
     if (problem.empty()) problem = placementProblem(text, pos);
+    if (problem.empty()) problem = fieldsProblem(text);
     if (problem.empty()) problem = roundTripProblem(pos);
     if (problem.empty()) problem = moveProblem(pos);
   }

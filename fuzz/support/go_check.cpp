@@ -25,25 +25,21 @@ class WordReader {
     return !w.empty();
   }
 
-  // An optional sign and decimal digits, up to the first other character;
-  // false when there are no digits or the number leaves 32 bits.
-  bool number(int32_t& value) {
-    skipSpace();
-    bool negative = false;
-    if (i_ < text_.size() && (text_[i_] == '+' || text_[i_] == '-')) negative = text_[i_++] == '-';
-    long long v = 0;
-    bool digits = false, overflow = false;
-    for (; i_ < text_.size() && text_[i_] >= '0' && text_[i_] <= '9'; ++i_) {
-      digits = true;
-      v = v * 10 + (text_[i_] - '0');
-      if (v > 1LL << 32) {
-        overflow = true;
-        v = 1LL << 32;
-      }
+  // A word of an optional sign and decimal digits, saturating at the ends
+  // of 64 bits; false when the word is anything else.
+  bool number(int64_t& value) {
+    std::string w;
+    if (!word(w)) return false;
+    size_t i = w[0] == '+' || w[0] == '-' ? 1 : 0;
+    if (i == w.size()) return false;
+    const uint64_t most = w[0] == '-' ? uint64_t(1) << 63 : uint64_t(INT64_MAX);
+    uint64_t v = 0;
+    for (; i < w.size(); ++i) {
+      if (w[i] < '0' || w[i] > '9') return false;
+      const uint64_t digit = uint64_t(w[i] - '0');
+      v = v > (most - digit) / 10 ? most : v * 10 + digit;
     }
-    if (negative) v = -v;
-    if (!digits || overflow || v < INT32_MIN || v > INT32_MAX) return false;
-    value = static_cast<int32_t>(v);
+    value = w[0] == '-' ? (v == uint64_t(1) << 63 ? INT64_MIN : -int64_t(v)) : int64_t(v);
     return true;
   }
 
@@ -58,12 +54,12 @@ class WordReader {
 
 void readGoWords(const Position& pos, const std::string& text, GoLimits& limits, SearchMoves& moves) {
   limits = GoLimits{};
-  int32_t clock[2] = {0, 0}, increment[2] = {0, 0};
+  int64_t clock[2] = {0, 0}, increment[2] = {0, 0};
   int count = 0;
   WordReader in(text);
   std::string w;
   while (in.word(w)) {
-    int32_t* target = w == "wtime"       ? &clock[White]
+    int64_t* target = w == "wtime"       ? &clock[White]
                       : w == "btime"     ? &clock[Black]
                       : w == "winc"      ? &increment[White]
                       : w == "binc"      ? &increment[Black]
@@ -126,6 +122,7 @@ std::string checkBudgets(const OptionTable& options, int gamePly) {
       {1, 0, 0, 0, 0, 0, false, false},
       {60000, 1000, 40, 0, 0, 0, false, false},
       {INT32_MAX, INT32_MAX, 0, 0, 0, 0, false, false},
+      {INT64_MAX, INT64_MAX, INT64_MAX, 0, 0, 0, false, false},
   };
   for (const GoLimits& l : clocks) {
     std::string problem = budgetProblem(options, l, gamePly);

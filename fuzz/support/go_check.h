@@ -15,8 +15,8 @@
 #include "shell/options.h"
 
 // Empty when parseGo reads what the words say: each keyword's number read
-// as a stream reads a 32-bit integer, the reading ending at the first
-// number that cannot be read, "searchmoves" taking every further word as a
+// as a whole word of a sign and digits, saturating at the ends of 64 bits,
+// the reading ending at the first number that cannot be read, "searchmoves" taking every further word as a
 // legal move (or NoMove); and when the budget planned from a clock stays
 // within it, its optimum no larger than its maximum.
 std::string checkGo(const uint8_t* data, size_t size);

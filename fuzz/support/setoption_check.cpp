@@ -81,10 +81,13 @@ bool wholeNumber(const std::string& v) {
   return true;
 }
 
+// A button takes anything; a string anything but the words of a check, the
+// empty text included.
 bool accepts(const OptionModel& m, const std::string& v) {
+  if (m.type == "button") return true;
+  if (m.type == "string") return v != "true" && v != "false";
   if (v.empty()) return false;
-  const bool booleanType = m.type == "check" || m.type == "button";
-  if (booleanType != (v == "true" || v == "false")) return false;
+  if ((m.type == "check") != (v == "true" || v == "false")) return false;
   return m.type != "spin" ||
          (wholeNumber(v) && numberOf(v) >= m.minValue && numberOf(v) <= m.maxValue);
 }
@@ -121,7 +124,7 @@ std::string checkSetoptionLines(const std::string& text) {
   while (std::getline(lines, line)) {
     // The words as the handler assembles them.
     const std::vector<std::string> words = wordsOf(line);
-    std::string name = words.size() > 1 ? words[1] : "", value = "true";
+    std::string name = words.size() > 1 ? words[1] : "", value;
     size_t i = 2;
     for (; i < words.size() && words[i] != "value"; ++i) name += " " + words[i];
     if (i + 1 < words.size()) {
@@ -132,6 +135,10 @@ std::string checkSetoptionLines(const std::string& text) {
     const std::string lowerName = lowerCase(name);
     for (size_t k = 0; k < names.size(); ++k)
       if (lowerNames[k] == lowerName) known = names[k];
+    // Without the word "value" a check or a button is set to true.
+    if (!known.empty() && i >= words.size() &&
+        (model[known].type == "check" || model[known].type == "button"))
+      value = "true";
     // "Hash" allocates the table at once: gigabytes an input would exceed
     // the fuzzer's memory limit, so larger values are sent as 64, parsed
     // and refused alike.

@@ -32,22 +32,24 @@ Piece pieceFromLetter(char ch) {
   }
 }
 
-// Reads a decimal integer after optional white space; false when none.
-bool readNumber(const std::string& text, size_t& i, long long& out) {
-  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-  size_t start = i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  if (i >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i]))) {
-    i = start;
-    return false;
-  }
+// The next field, after the spaces before it; empty at the end of the text.
+std::string nextField(const std::string& text, size_t& i) {
+  while (i < text.size() && text[i] == ' ') ++i;
+  const size_t start = i;
+  while (i < text.size() && text[i] != ' ') ++i;
+  return text.substr(start, i - start);
+}
+
+// A count of zero or more in decimal digits, saturating at `most`; false
+// for anything else (a sign included: no counter of a FEN is negative).
+bool readCount(const std::string& field, long long most, long long& out) {
+  if (field.empty()) return false;
   long long v = 0;
-  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
-    v = std::min<long long>(v * 10 + (text[i] - '0'), 1000000000LL);
-    ++i;
+  for (char ch : field) {
+    if (ch < '0' || ch > '9') return false;
+    v = std::min<long long>(v * 10 + (ch - '0'), most);
   }
-  out = negative ? -v : v;
+  out = v;
   return true;
 }
 
@@ -156,12 +158,15 @@ void Position::computeState() {
 std::string Position::parseFen(const std::string& fen, bool chess960) {
   if (fen.find_first_not_of(' ') == std::string::npos) return "the text is empty";
   size_t i = 0;
-  // Piece placement, rank 8 first. A rank of more than eight squares or a
-  // ninth rank is an error; '/' goes to file a of the next rank, so a short
-  // rank leaves its last squares empty instead of shifting the ones below.
+  // Piece placement, rank 8 first: exactly eight ranks of exactly eight
+  // squares. A short rank is refused rather than padded, and a missing rank
+  // rather than the others read one rank higher.
   int rank = Rank8, file = FileA;
   const auto inRank = [&rank](const std::string& what) {
     return "piece placement, rank " + std::to_string(rank + 1) + ": " + what;
+  };
+  const auto shortRank = [&file, &inRank] {
+    return inRank(std::to_string(file) + (file == 1 ? " square" : " squares") + ", not eight");
   };
   while (i < fen.size() && fen[i] != ' ') {
     char ch = fen[i++];
@@ -178,13 +183,21 @@ std::string Position::parseFen(const std::string& fen, bool chess960) {
       bool afterDigit = i >= 2 && fen[i - 2] >= '0' && fen[i - 2] <= '9';
       file += ch - '0';
       if (afterDigit) return inRank("two digits in a row");
+      if (ch == '0') return inRank("'0' empty squares");
       if (file > FileH + 1) return inRank("more than eight squares");
     } else if (ch == '/') {
+      if (file != FileH + 1) return shortRank();
       if (--rank < Rank1) return "piece placement: more than eight ranks";
       file = FileA;
     } else {
       return inRank(std::string("'") + ch + "' is no piece letter");
     }
+  }
+  if (file != FileH + 1) return shortRank();
+  if (rank != Rank1) {
+    const int ranks = Rank8 - rank + 1;
+    return "piece placement: " + std::to_string(ranks) + (ranks == 1 ? " rank" : " ranks") +
+           ", not eight";
   }
   if (i < fen.size()) ++i;  // the space
   if (i >= fen.size()) return "side to move: missing";
@@ -206,18 +219,27 @@ std::string Position::parseFen(const std::string& fen, bool chess960) {
       return std::string("castling rights: '") + fen[i - 1] + "' is no castling letter";
   if (i < fen.size()) ++i;
 
-  if (i < fen.size()) {
-    char ch = fen[i++];
-    if (ch >= 'a' && ch <= 'h' && i < fen.size()) {
-      char r = fen[i++];
-      if (r == '3' || r == '6') st_->epSquare = makeSquare(ch - 'a', r - '1');
-    }
+  // The fields after the castling rights may be left out from the right.
+  // An en-passant square where no capture is possible is dropped later
+  // (setFromFen), as interfaces write one after every double step.
+  const std::string ep = nextField(fen, i);
+  if (!ep.empty() && ep != "-") {
+    if (ep.size() != 2 || ep[0] < 'a' || ep[0] > 'h' || ep[1] < '1' || ep[1] > '8')
+      return "en passant: '" + ep + "' is no square";
+    st_->epSquare = makeSquare(ep[0] - 'a', ep[1] - '1');
   }
   long long n;
-  if (readNumber(fen, i, n)) st_->rule50 = static_cast<int>(std::max(0LL, n));
-  if (readNumber(fen, i, n)) {
-    // Move numbers below 1 would give a negative game ply.
-    long long ply = 2 * (std::max(1LL, n) - 1) + (sideToMove_ == Black ? 1 : 0);
+  const std::string clock = nextField(fen, i);
+  if (!clock.empty()) {
+    if (!readCount(clock, 1000000000LL, n))
+      return "halfmove clock: '" + clock + "' is no count of moves";
+    st_->rule50 = static_cast<int>(n);
+  }
+  const std::string number = nextField(fen, i);
+  if (!number.empty()) {
+    if (!readCount(number, 1LL << 20, n)) return "move number: '" + number + "' is no count of moves";
+    // Some writers number the first move 0; it is taken as 1.
+    const long long ply = 2 * (std::max(1LL, n) - 1) + (sideToMove_ == Black ? 1 : 0);
     gamePly_ = static_cast<int>(std::min(ply, 1LL << 20));
   }
   initCastlingMasks();
@@ -364,7 +386,8 @@ std::string Position::diagram() const {
     }
   }
   out += line;
-  out += "Fen is: " + toFen() + "\nKey is: " + std::to_string(st_->key) + "\n";
+  out += "Fen is: " + toFen() + " " + std::to_string(st_->rule50) + " " +
+         std::to_string(gamePly_ / 2 + 1) + "\nKey is: " + std::to_string(st_->key) + "\n";
   return out;
 }
 

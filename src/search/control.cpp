@@ -18,7 +18,8 @@ void beginSearchControl(SearchState& search, const GoLimits& limits) {
   search.startTime = monotonicMs();
   search.limits = limits;
   if (limits.maxNodes != 0)
-    search.nodesBetweenPolls = limits.maxNodes < PollPeriod ? limits.maxNodes : PollPeriod;
+    search.nodesBetweenPolls =
+        limits.maxNodes < PollPeriod ? static_cast<int32_t>(limits.maxNodes) : PollPeriod;
   else if (limits.moveTime > 0)
     // A fixed move time is kept to the millisecond: a strict interface
     // forfeits a move that comes late.

@@ -455,10 +455,10 @@ void iterativeDeepening(ThreadSlot& th, Position& pos, RootMoveInfo& chosen) {
 
   IterationHistory history;
   int lastDepth = 0;  // of the last iteration that finished
-  const int maxDepth = search.limits.maxDepth;
+  const int64_t maxDepth = search.limits.maxDepth;
   const int offset = mainWorker ? 0 : helperDepthOffset(th.id);
   for (int i = 1; !isStopRequested(search) && i <= MaxPly && (maxDepth == 0 || i <= maxDepth); ++i) {
-    const int depth = std::min(maxDepth != 0 ? maxDepth : MaxPly, i + offset);
+    const int depth = static_cast<int>(std::min<int64_t>(maxDepth != 0 ? maxDepth : MaxPly, i + offset));
     setProbeScores(th, i, history);
     th.bestMoveChanges = 0;
     if (mainWorker) {

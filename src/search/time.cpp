@@ -11,18 +11,29 @@ int64_t clamp32(double t) {
   return t >= double(INT32_MAX) ? INT32_MAX : t <= 0 ? 0 : int64_t(t);
 }
 
+// Clocks and increments beyond a few decades plan as that much: the sums
+// below stay far inside 64 bits, and no budget reaches so far anyway.
+constexpr int64_t LongestClockMs = int64_t(1) << 40;
+
+int64_t plannedClock(int64_t t) { return std::min(t, LongestClockMs); }
+int64_t plannedIncrement(const GoLimits& limits) {
+  return std::clamp<int64_t>(limits.increment, 0, LongestClockMs);
+}
+
 // With a short clock the minimum thinking time outruns a small increment, so
 // the clock drains move by move and the game is lost on time after a hundred
 // moves. The most a move may take leaves the clock what the later moves
 // need: for each, its overhead and a shortest search, less its increment.
 int64_t keepForLaterMoves(const GoLimits& limits, const TimeOptions& options) {
   const int64_t need = int64_t(options.moveOverhead) + ShortestMoveMs;
-  const int64_t later = limits.movesToGo > 0
-                            ? std::min(limits.movesToGo - 1, options.emergencyMoveHorizon)
-                            : options.emergencyMoveHorizon;
-  const int64_t reserve = need + later * std::max<int64_t>(0, need - limits.increment);
+  const int64_t later =
+      limits.movesToGo > 0
+          ? std::min<int64_t>(limits.movesToGo - 1, options.emergencyMoveHorizon)
+          : options.emergencyMoveHorizon;
+  const int64_t time = plannedClock(limits.time), increment = plannedIncrement(limits);
+  const int64_t reserve = need + later * std::max<int64_t>(0, need - increment);
   // The increment comes only after the move, so the clock itself bounds it.
-  return std::clamp<int64_t>(int64_t(limits.time) + limits.increment - reserve, 0, limits.time);
+  return std::clamp<int64_t>(time + increment - reserve, 0, time);
 }
 
 }  // namespace
@@ -46,23 +57,40 @@ double stopScale(const IterationSignals& s) {
 
 void TimeBudget::startBudget(const GoLimits& limits, int gamePly, const TimeOptions& options) {
   scale = 1;
-  optimum = maximum = limits.time;
-  if (limits.time <= 0) return;  // no clock, or one already run out: stop at once
+  if (limits.time <= 0) {  // no clock, or one already run out: stop at once
+    optimum = maximum = int32_t(std::max<int64_t>(limits.time, INT32_MIN));
+    return;
+  }
 
-  const int64_t time = limits.time;
-  const int64_t increment = std::max(limits.increment, 0);
+  const int64_t time = plannedClock(limits.time);
+  const int64_t increment = plannedIncrement(limits);
   const int64_t overhead = std::max(options.moveOverhead, 0);
-  const int moves = limits.movesToGo > 0 ? std::min(limits.movesToGo, TimeHorizonMoves)
-                                         : suddenDeathMoves(gamePly);
+  const int moves = limits.movesToGo > 0
+                        ? int(std::min<int64_t>(limits.movesToGo, TimeHorizonMoves))
+                        : suddenDeathMoves(gamePly);
 
   // The time these moves share: the clock, the later moves' increments (in
   // part), less the later moves' overhead (this move's is off the clock).
   double pool = double(time) + IncrementWeight * double(increment) * (moves - 1) -
                 double(overhead) * (moves - 1);
-  const double reserve =
+  double reserve =
       std::min(double(options.emergencyBaseTime) +
                    double(options.emergencyMoveTime) * std::min(moves, options.emergencyMoveHorizon),
                ReserveClockShare * std::max(pool, 0.0));
+  // The control's reserve is kept on the clock: a share of the clock's time
+  // a move at the period's start, whatever the increments. A clock that has
+  // gained time since raises it.
+  if (limits.movesToGo > 0) {
+    const double perMove = double(time) / moves;
+    const bool newPeriod = lastMovesToGo == 0 || limits.movesToGo >= lastMovesToGo;
+    periodMoveTime = newPeriod ? perMove : std::max(periodMoveTime, perMove);
+    const double control =
+        periodMoveTime * (ControlReserveShare + LaterMoveReserveShare * (moves - 1));
+    // A clock already below the reserve (a slow interface) still leaves the
+    // move half its even share.
+    reserve = std::max(reserve, std::min(control, double(time) * (1 - 0.5 / moves)));
+  }
+  lastMovesToGo = std::max<int64_t>(limits.movesToGo, 0);
   pool -= reserve;
 
   double opt = std::max(pool, 0.0) / moves;
@@ -85,6 +113,6 @@ void TimeBudget::startBudget(const GoLimits& limits, int gamePly, const TimeOpti
 }
 
 void takeMoveOverhead(GoLimits& limits, int overhead) {
-  for (int32_t* t : {&limits.time, &limits.moveTime})
-    if (*t > 0) *t = int32_t(std::max<int64_t>(1, int64_t(*t) - overhead));
+  for (int64_t* t : {&limits.time, &limits.moveTime})
+    if (*t > 0) *t = std::max<int64_t>(1, *t - overhead);
 }

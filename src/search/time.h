@@ -39,8 +39,14 @@ struct TimeBudget {
   int32_t optimum = 0;
   int32_t maximum = 0;
   double scale = 1;
+  // The time a move had when the current moves-to-go period began, and the
+  // moves to go of the last budget: a period begins when they do not fall.
+  double periodMoveTime = 0;
+  int64_t lastMovesToGo = 0;
 
   // From a clock already shortened by the move overhead (takeMoveOverhead).
+  // With "movestogo" the budget remembers the period (the same object
+  // serves the searches of a game).
   void startBudget(const GoLimits& limits, int gamePly, const TimeOptions& options);
   void rescale(const IterationSignals& signals) { scale = stopScale(signals); }
   // The time after which no further iteration is worth its cost.

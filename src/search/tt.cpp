@@ -73,12 +73,16 @@ void TranspositionTable::setSize(int megabytes, int threads) {
     std::fprintf(stderr, "Failed to allocate %d MB for transposition table.\n", megabytes);
     std::exit(1);
   }
-  clear(threads);
+  // The first clearing is the first touch of every page: on a virtual
+  // machine whose host took the freed memory back, each huge page then costs
+  // milliseconds of faults, seconds for a large table on one thread. Every
+  // processor shares that work, whatever the search's thread count.
+  clear(std::max<int>(threads, int(std::max(1u, std::thread::hardware_concurrency()))));
 }
 
-// Clearing is also the first touch of every page, which for a large table
-// costs the system seconds of zeroing and gathering pages: it is split over
-// threads, and callers do it before a clock runs.
+// Clearing a table whose pages are touched already writes memory at full
+// speed; it is split over threads all the same, and callers do it before a
+// clock runs.
 void TranspositionTable::clear(int threads) {
   const auto clearRange = [this](uint64_t begin, uint64_t end) {
     for (uint64_t i = begin; i < end; ++i)

@@ -39,8 +39,9 @@ class TranspositionTable {
 
   // Sizes the table to the largest power-of-two cluster count that fits in
   // `megabytes` (at least 1024 clusters) and clears it. An unchanged size
-  // keeps the contents. A large table is cleared by `threads` threads (0:
-  // one a processor).
+  // keeps the contents. A new table is cleared by `threads` threads or one
+  // a processor, whichever is more; clear() by `threads` (0: one a
+  // processor).
   void setSize(int megabytes, int threads = 1);
   void clear(int threads = 1);
   void newSearch() { generation_ = static_cast<uint8_t>(generation_ + 1); }

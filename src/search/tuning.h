@@ -315,6 +315,16 @@ constexpr double IncrementWeight = 0.75;
 // "Emergency Move Time") is never more than this share of the clock: on a
 // short clock it would be most of the time there is.
 constexpr double ReserveClockShare = 0.1;
+// With "movestogo" the last move before the control would otherwise get all
+// but that tenth of what is left, a few tens of milliseconds at 10 moves in
+// 5 s. The clock keeps ControlReserveShare of the time a move had when the
+// period began (its clock over its moves), and LaterMoveReserveShare more
+// for each further move to go: no move may spend what the later ones keep,
+// so the last one leaves that share however the moves before it ran to
+// their maximum (at short clocks they mostly do), and the rest carries over
+// to the next period.
+constexpr double ControlReserveShare = 0.5;
+constexpr double LaterMoveReserveShare = 0.15;
 // The maximum, the hard stop of a troubled search, is MaxOverOptimum times
 // the optimum, and never more than a MaxClockDivisor-th of the clock (or of
 // the clock shared by fewer moves to go).

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
@@ -35,19 +36,16 @@ const char* const BenchPositions[] = {
     "3q2k1/pb3p1p/4pbp1/2r5/PpN2N2/1P2P2P/5PP1/Q2R2K1 b - - 4 26",
 };
 
-std::vector<std::string> readFenFile(const std::string& name) {
+bool readFenFile(const std::string& name, std::vector<std::string>& fens) {
   std::ifstream file(name);
-  if (!file) {
-    std::cerr << "Unable to open FEN file " << name << std::endl;
-    std::exit(1);
-  }
-  std::vector<std::string> fens;
+  if (!file) return false;
+  fens.clear();
   std::string line;
   while (std::getline(file, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();  // files written on Windows
     if (!line.empty()) fens.push_back(line);
   }
-  return fens;
+  return true;
 }
 
 // Waits for one word (or the end of input) before the program ends.
@@ -64,17 +62,17 @@ void benchSearch(Engine& engine, int maxDepth, int moveTime, uint64_t maxNodes) 
   GoLimits limits;
   limits.maxDepth = maxDepth;
   limits.moveTime = moveTime;
-  limits.maxNodes = maxNodes > uint64_t(INT_MAX) ? INT_MAX : static_cast<int32_t>(maxNodes);
+  limits.maxNodes = maxNodes > uint64_t(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(maxNodes);
   engine.searchToLimit(limits, SearchMoves());
 }
 
 }  // namespace
 
-void benchmark(int argc, char* argv[]) {
+bool runBench(const std::vector<std::string>& args, std::string& problem) {
   std::vector<std::string> fens(std::begin(BenchPositions), std::end(BenchPositions));
 
-  auto argument = [&](int i, const char* fallback) {
-    return std::string(i + 1 < argc ? argv[i + 1] : fallback);
+  auto argument = [&](size_t i, const char* fallback) {
+    return i <= args.size() ? args[i - 1] : std::string(fallback);
   };
   std::string hash = argument(1, "128");
   std::string threads = argument(2, "1");
@@ -101,7 +99,10 @@ void benchmark(int argc, char* argv[]) {
   else
     maxDepth = limit;
 
-  if (fenFile != "default") fens = readFenFile(fenFile);
+  if (fenFile != "default" && !readFenFile(fenFile, fens)) {
+    problem = "Unable to open FEN file " + fenFile;
+    return false;
+  }
 
   // The table is allocated and its pages touched now, not in the first
   // search: that costs as much as a short search itself and belongs to no
@@ -138,7 +139,15 @@ void benchmark(int argc, char* argv[]) {
             << std::endl;
   // Testing frameworks read the node count and the speed from the last line.
   std::cerr << total << " nodes " << nps << " nps" << std::endl;
+  return true;
+}
 
+void benchmark(int argc, char* argv[]) {
+  std::string problem;
+  if (!runBench(std::vector<std::string>(argv + std::min(argc, 2), argv + argc), problem)) {
+    std::cerr << problem << std::endl;
+    std::exit(1);
+  }
   // Only a person at a console may need the window kept open. A script, a
   // test worker or a testing framework must never wait for input that does
   // not come, even when it hands the program a terminal on one side only.

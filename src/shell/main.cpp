@@ -27,6 +27,7 @@ std::string usage() {
          "[use NNUE = true]\n" +
          indent + "searches or perft-counts the positions; the report, on standard\n" +
          indent + "error, ends with the line \"N nodes M nps\"\n"
+         "       " + name + " --version\n" + indent + "the name and version line\n"
          "       " + name + " --help | -h\n" + indent + "this text\n";
 }
 
@@ -49,18 +50,22 @@ int main(int argc, char* argv[]) {
 
   const std::string first = argc > 1 ? argv[1] : "";
   const bool help = first == "--help" || first == "-h";
+  const bool version = first == "--version";
   // No command starts with '-': such an argument is a mistyped option, and
   // running the rest as commands would hide it.
-  if (!help && first != "bench")
+  if (!help && !version && first != "bench")
     for (int i = 1; i < argc; ++i)
       if (argv[i][0] == '-') {
         std::fputs(usage().c_str(), stderr);
         return 2;
       }
+  const std::string nameLine = engineInfo() + " by " + EngineAuthor + "\n";
   if (argc == 1) {
-    writeStandardOutput(engineInfo() + " by " + EngineAuthor + "\n");
+    writeStandardOutput(nameLine);
     Engine engine;
     engine.loop();
+  } else if (version) {
+    writeStandardOutput(nameLine);
   } else if (help || (first == "bench" && argc > 8)) {
     writeStandardOutput(usage());
   } else if (first == "bench") {

@@ -53,10 +53,22 @@ bool isWholeNumber(const std::string& v) {
 }  // namespace
 
 std::string EngineOption::setValue(const std::string& v) {
+  // A button has no value to give: interfaces send one anyway, and only
+  // "false", the engine's own release after the work is done, presses none.
+  if (type == "button") {
+    currentValue = v == "false" ? "false" : "true";
+    return "";
+  }
+  // The empty string is a string's value like any other (no book file).
+  if (type == "string") {
+    if (v == "true" || v == "false") return "a string takes no " + v;
+    currentValue = v;
+    return "";
+  }
   if (v.empty()) return "no value given";
-  // Booleans take exactly "true"/"false"; no other type takes those words
+  // Checks take exactly "true"/"false"; no other type takes those words
   // ("setoption name X" without a value arrives as "true").
-  bool booleanType = type == "check" || type == "button";
+  bool booleanType = type == "check";
   bool booleanText = v == "true" || v == "false";
   if (booleanType && !booleanText) return v + " is neither true nor false";
   if (!booleanType && booleanText) return "a " + type + " takes no " + v;

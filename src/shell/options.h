@@ -18,7 +18,9 @@ struct EngineOption {
   bool boolValue() const { return currentValue == "true"; }
   std::string textValue() const { return currentValue; }
   // Stores `v` when it suits the type; else keeps the value and returns why
-  // not (empty when stored). Spins take only whole numbers within range.
+  // not (empty when stored). Spins take only whole numbers within range,
+  // checks only true or false, strings any text but those two words, the
+  // empty one included; any value but "false" presses a button.
   std::string setValue(const std::string& v);
 
   std::string defaultValue;

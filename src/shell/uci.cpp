@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <sstream>
 #include <string_view>
+#include <vector>
 
 #include "board/check.h"
 #include "eval/evaluate.h"
@@ -10,7 +11,9 @@
 #include "eval/trace.h"
 #include "eval/weights.h"
 #include "movegen/notation.h"
+#include "nnue/embedded_net.h"
 #include "search/limits.h"
+#include "shell/bench.h"
 #include "shell/genfens.h"
 #include "shell/perft.h"
 #include "shell/identity.h"
@@ -74,6 +77,19 @@ bool perft(Engine& engine, std::istream& args) {
 
 bool genfens(Engine& engine, std::istream& args) {
   genfensCommand(engine, args);
+  return true;
+}
+
+// The command line's bench, in an engine of its own: the same count
+// whatever this one's options and game.
+bool bench(Engine& engine, std::istream& args) {
+  std::vector<std::string> words;
+  for (std::string word; args >> word;) words.push_back(word);
+  std::string problem;
+  if (words.size() > 6)
+    engine.send("info string bench takes at most six arguments\n");
+  else if (!runBench(words, problem))
+    engine.send("info string bench: " + problem + "\n");
   return true;
 }
 
@@ -156,6 +172,7 @@ const Command Commands[] = {
     {"setoption", setoption},
     {"perft", perft},
     {"genfens", genfens},
+    {"bench", bench},
     {"d", display},
     {"flip", flip},
     {"eval", eval},
@@ -232,7 +249,7 @@ void Engine::positionCommand(std::istream& args) {
 }
 
 void Engine::setoptionCommand(std::istream& args) {
-  std::string token, name, value = "true";
+  std::string token, name, value;
   args >> token;  // "name"
   args >> name;
   bool hasValue = false;
@@ -248,6 +265,9 @@ void Engine::setoptionCommand(std::istream& args) {
     while (args >> token) value += " " + token;
   }
   if (EngineOption* option = options_.find(name)) {
+    // Without "value" a check or a button is set; a string emptied; a spin
+    // has nothing to take.
+    if (!hasValue && (option->type == "check" || option->type == "button")) value = "true";
     if (option == options_.find("EvalFile") && !chooseNet(value)) return;
     const std::string refusal = option->setValue(value);
     if (!refusal.empty()) {
@@ -270,7 +290,9 @@ void Engine::setoptionCommand(std::istream& args) {
 }
 
 // A net that cannot be read leaves the one in use, and the option with it.
-bool Engine::chooseNet(const std::string& name) {
+// No name is the built-in net.
+bool Engine::chooseNet(const std::string& given) {
+  const std::string name = given.empty() ? nnue::embeddedNetName() : given;
   std::string problem;
   if (!searcher_->net.choose(name, problem)) {
     send("info string EvalFile " + name + " refused: " + problem + "; the net stays " +

@@ -31,14 +31,6 @@ TEST_F(Fen, StartPosition) {
   EXPECT_EQ(pos.key(), pos.computeKey());
 }
 
-TEST_F(Fen, ShortRankLeavesItsLastSquaresEmpty) {
-  Position pos;
-  ASSERT_TRUE(pos.setFromFen("4k/8/8/8/8/8/8/4K w - - 0 1", false));
-  EXPECT_EQ(pos.toFen(), "4k3/8/8/8/8/8/8/4K3 w - -");
-  EXPECT_EQ(pos.kingSquare(Black), E8);
-  EXPECT_EQ(pos.kingSquare(White), E1);
-}
-
 TEST_F(Fen, MoveNumbersAndEnPassant) {
   Position pos;
   ASSERT_TRUE(pos.setFromFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", false));
@@ -48,14 +40,24 @@ TEST_F(Fen, MoveNumbersAndEnPassant) {
   EXPECT_EQ(pos.epSquare(), E3);
   ASSERT_TRUE(pos.setFromFen("4k3/8/8/8/8/8/8/4K3 w - - 0 10", false));
   EXPECT_EQ(pos.gamePly(), 18);
-  for (const char* fen : {"4k3/8/8/8/8/8/8/4K3 w - - 0 0", "4k3/8/8/8/8/8/8/4K3 b - - 0 -7"}) {
-    ASSERT_TRUE(pos.setFromFen(fen, false));
-    EXPECT_GE(pos.gamePly(), 0) << fen;
-    EXPECT_LE(pos.gamePly(), 1) << fen;
+  ASSERT_TRUE(pos.setFromFen("4k3/8/8/8/8/8/8/4K3 b - - 0 0", false));
+  EXPECT_EQ(pos.gamePly(), 1);
+  ASSERT_TRUE(pos.setFromFen("4k3/8/8/8/8/8/8/4K3 w - - 99999999999999999999 99999999999999999999", false));
+  EXPECT_GT(pos.rule50(), 0);
+  EXPECT_GT(pos.gamePly(), 0);
+  // Fields left out from the right keep their defaults.
+  ASSERT_TRUE(pos.setFromFen("4k3/8/8/8/8/8/8/4K3 b -", false));
+  EXPECT_EQ(pos.gamePly(), 0);
+  EXPECT_EQ(pos.rule50(), 0);
+  // Real squares where no capture is possible are dropped, not refused: a
+  // pawn of the side to move next to a square no pawn just crossed, a square
+  // off the third and sixth ranks, one without a pawn beside it.
+  for (const char* fen : {"4k3/8/8/3P4/8/8/8/4K3 w - e6 0 1", "4k3/8/8/3Pp3/8/8/8/4K3 w - e5 0 1",
+                          "4k3/8/8/8/8/8/8/4K3 w - a8 0 1", "4k3/8/8/8/8/8/8/4K3 b - h1 0 1",
+                          "4k3/8/8/4p3/8/8/8/4K3 w - e6 0 1"}) {
+    ASSERT_TRUE(pos.setFromFen(fen, false)) << fen;
+    EXPECT_EQ(pos.epSquare(), NoSquare) << fen;
   }
-  // A pawn of the side to move next to a square that no pawn just crossed.
-  ASSERT_TRUE(pos.setFromFen("4k3/8/8/3P4/8/8/8/4K3 w - e6 0 1", false));
-  EXPECT_EQ(pos.epSquare(), NoSquare);
 }
 
 TEST_F(Fen, CastlingFields) {
@@ -124,9 +126,9 @@ TEST_F(Fen, RejectedTextLeavesThePositionAsItWas) {
        "piece placement: White has more pieces than promotions could give"},
       {"4k3/4Q3/8/8/8/8/8/4K3 w - - 0 1", "the side to move can take the king"},
       {"QQQQQQQQ/QQQQQQQQ/QQQ5/8/8/8/8/k3K3 w - - 0 1", "piece placement: more than 16 of 'Q'"},
-      {"4k3/8/8/8/8/8/8/p/p/p/p/p/p/p/p/p/p/4K3 w - - 0 1",
+      {"4k3/8/8/8/8/8/8/8/4K3 w - - 0 1",
        "piece placement: more than eight ranks"},
-      {"p/87p/8/8/8/8/8/4K2k w - - 0 1", "piece placement, rank 7: two digits in a row"},
+      {"8/87p/8/8/8/8/8/4K2k w - - 0 1", "piece placement, rank 7: two digits in a row"},
       {"rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
        "piece placement, rank 6: more than eight squares"},
       {"rnbqkbnr/pppppppp/44/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
@@ -135,6 +137,23 @@ TEST_F(Fen, RejectedTextLeavesThePositionAsItWas) {
        "piece placement, rank 1: more than eight squares"},
       {"rnbqkbnr/pppppppp/1pppppppp/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1",
        "piece placement, rank 6: more than eight squares"},
+      {"rnbqkbnr/pppppppp/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+       "piece placement: 7 ranks, not eight"},
+      {"4k3", "piece placement: 1 rank, not eight"},
+      {"4k/8/8/8/8/8/8/4K3 w - - 0 1", "piece placement, rank 8: 5 squares, not eight"},
+      {"4k3/8/8/8/8/8/8/4K w - - 0 1", "piece placement, rank 1: 5 squares, not eight"},
+      {"4k3/8/8/8/8/8//4K3 w - - 0 1", "piece placement, rank 2: 0 squares, not eight"},
+      {"4k3/8/8/8/8/8/8/p w - - 0 1", "piece placement, rank 1: 1 square, not eight"},
+      {"4k3/8/8/8/8/8/8/04K3 w - - 0 1", "piece placement, rank 1: '0' empty squares"},
+      {"4k3/8/8/8/8/8/8/4K3 w - - -1 1", "halfmove clock: '-1' is no count of moves"},
+      {"4k3/8/8/8/8/8/8/4K3 w - - x 1", "halfmove clock: 'x' is no count of moves"},
+      {"4k3/8/8/8/8/8/8/4K3 w - - +3 1", "halfmove clock: '+3' is no count of moves"},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 0 -7", "move number: '-7' is no count of moves"},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 0 1.5", "move number: '1.5' is no count of moves"},
+      {"4k3/8/8/8/8/8/8/4K3 w - e9 0 1", "en passant: 'e9' is no square"},
+      {"4k3/8/8/8/8/8/8/4K3 w - z9 0 1", "en passant: 'z9' is no square"},
+      {"4k3/8/8/8/8/8/8/4K3 w - e 0 1", "en passant: 'e' is no square"},
+      {"4k3/8/8/8/8/8/8/4K3 w - e3e4 0 1", "en passant: 'e3e4' is no square"},
       {"", "the text is empty"},
       {"          ", "the text is empty"},
   };
@@ -173,6 +192,9 @@ TEST_F(Fen, Diagram) {
   EXPECT_EQ(d.substr(0, 35), "\n+---+---+---+---+---+---+---+---+\n");
   EXPECT_NE(d.find("|+q+|   | . |   | K |   | . |   |"), std::string::npos) << d;
   EXPECT_NE(d.find("|   | . |   | . |   | . |   | . |"), std::string::npos) << d;
-  EXPECT_NE(d.find("Fen is: 4k3/8/8/8/8/8/8/q3K3 w - -\nKey is: " + std::to_string(pos.key()) + "\n"),
+  EXPECT_NE(d.find("Fen is: 4k3/8/8/8/8/8/8/q3K3 w - - 0 1\nKey is: " + std::to_string(pos.key()) + "\n"),
             std::string::npos);
+  // The FEN's counters, as it gave them.
+  ASSERT_TRUE(pos.setFromFen("4k3/8/8/8/8/8/8/q3K3 w - - 17 42", false));
+  EXPECT_NE(pos.diagram().find("Fen is: 4k3/8/8/8/8/8/8/q3K3 w - - 17 42\n"), std::string::npos);
 }

@@ -13,6 +13,7 @@
 #include "support/fen_check.h"
 #include "support/fuzz_engine.h"
 #include "support/game_check.h"
+#include "support/go_check.h"
 #include "support/position_check.h"
 
 namespace {
@@ -49,6 +50,11 @@ TEST_F(FuzzRegressions, Games) {
 TEST_F(FuzzRegressions, PositionCommands) {
   for (const Input& in : inputsOf("position"))
     EXPECT_EQ(checkPositionCommand(bytesOf(in.bytes), in.bytes.size()), "") << in.name;
+}
+
+TEST_F(FuzzRegressions, GoLines) {
+  for (const Input& in : inputsOf("go"))
+    EXPECT_EQ(checkGo(bytesOf(in.bytes), in.bytes.size()), "") << in.name;
 }
 
 TEST_F(FuzzRegressions, Fens) {

@@ -175,7 +175,7 @@ TEST(EngineSearch, PonderingAnswersOnlyAfterPonderhit) {
 
 TEST(EngineSearch, MalformedGoLinesStillAnswer) {
   Engine engine;
-  for (const char* go : {"go wtime abc", "go depth -5", "go nodes 99999999999999999999",
+  for (const char* go : {"go wtime abc", "go depth -5", "go nodes 99999999999999999999 depth 2",
                          "go depth 3 movetime -20", "go nodes 1", "go movestogo -3 wtime 1000",
                          "go wtime 2147483647 winc 2147483647 movestogo 1 depth 2"}) {
     engine.send(std::string("position startpos\n") + go + "\n");
@@ -190,6 +190,33 @@ TEST(EngineSearch, MalformedGoLinesStillAnswer) {
   std::vector<std::string> lines;
   EXPECT_GE(engine.timeToBestMove(&lines), 0);
   for (const std::string& l : lines) EXPECT_EQ(l.find(" score mate 0"), std::string::npos) << l;
+  engine.closeInput();
+  EXPECT_EQ(engine.waitExit(), 0);
+}
+
+// Clocks, move times and node counts of 2^31 and above were read as no
+// number, and the engine moved at once: each of these must still be
+// thinking after a moment, and answer "stop".
+TEST(EngineSearch, LargeNumbersAreLongSearches) {
+  Engine engine;
+  for (const char* go :
+       {"go wtime 2147483648 btime 2147483648", "go wtime 4294967296 btime 4294967296",
+        "go wtime 10000000000 btime 10000000000 movestogo 4294967297",
+        "go wtime 9223372036854775808 btime 9223372036854775808 winc 99999999999999999999",
+        "go movetime 2147483648", "go movetime 99999999999999999999", "go nodes 3000000000",
+        "go depth 4294967297"}) {
+    engine.send(std::string("position startpos\n") + go + "\n");
+    const int64_t start = nowMs();
+    std::string line;
+    bool answered = false;
+    while (!answered && nowMs() - start < 300)
+      if (engine.readLine(line, 50)) answered = line.rfind("bestmove ", 0) == 0;
+    EXPECT_FALSE(answered) << go;
+    engine.send("stop\n");
+    if (!answered) {
+      EXPECT_GE(engine.timeToBestMove(), 0) << go;
+    }
+  }
   engine.closeInput();
   EXPECT_EQ(engine.waitExit(), 0);
 }

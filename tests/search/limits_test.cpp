@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <utility>
 
 #include "search/limits.h"
 #include "test_tables.h"
@@ -45,16 +46,53 @@ TEST_F(GoParserTest, Fields) {
   EXPECT_EQ(l.maxDepth, 9);
 }
 
+// Every field reads 64-bit counts: at 2^31 and above a 32-bit reading
+// ended the line, and the engine moved at once.
+TEST_F(GoParserTest, LargeNumbersAreReadWholeAndSaturate) {
+  struct Value {
+    const char* text;
+    int64_t read;
+  } values[] = {
+      {"2147483647", INT32_MAX},
+      {"2147483648", int64_t(1) << 31},
+      {"4294967296", int64_t(1) << 32},
+      {"10000000000", 10000000000},
+      {"9223372036854775807", INT64_MAX},
+      {"9223372036854775808", INT64_MAX},
+      {"99999999999999999999999", INT64_MAX},
+      {"+3000000000", 3000000000},
+      {"-1", -1},
+      {"-9223372036854775808", INT64_MIN},
+      {"-99999999999999999999999", INT64_MIN},
+  };
+  const std::pair<const char*, int64_t GoLimits::*> fields[] = {
+      {"wtime", &GoLimits::time},        {"winc", &GoLimits::increment},
+      {"movestogo", &GoLimits::movesToGo}, {"movetime", &GoLimits::moveTime},
+      {"depth", &GoLimits::maxDepth},    {"nodes", &GoLimits::maxNodes},
+  };
+  for (const auto& [keyword, field] : fields)
+    for (const Value& v : values) {
+      const std::string line = std::string(keyword) + " " + v.text + " ponder";
+      const GoLimits l = parse(line);
+      EXPECT_EQ(l.*field, v.read) << line;
+      EXPECT_TRUE(l.ponder) << line;  // the words after it are read too
+    }
+}
+
 TEST_F(GoParserTest, MalformedNumbersEndTheParsing) {
   struct Case {
     const char* line;
-    int32_t time, depth, nodes;
+    int64_t time, depth, nodes;
   } cases[] = {
       {"wtime abc btime 1000", 0, 0, 0},
       {"depth 5 wtime abc depth 9", 0, 5, 0},
       {"depth -5", 0, -5, 0},
-      {"nodes 99999999999999999999 depth 4", 0, 0, 0},
+      {"nodes 99999999999999999999 depth 4", 0, 4, INT64_MAX},
       {"wtime 2147483647 depth 2", 2147483647, 2, 0},
+      {"wtime 100ms depth 2", 0, 0, 0},
+      {"depth + nodes 5", 0, 0, 0},
+      {"depth - nodes 5", 0, 0, 0},
+      {"depth 1.5 nodes 5", 0, 0, 0},
       {"mate 3", 0, 0, 0},
       {"depth", 0, 0, 0},
   };

@@ -18,13 +18,17 @@ class TimeBudgetTest : public ::testing::Test {
  protected:
   // The budget for a clock as the interface gives it (the overhead not yet
   // taken off).
-  TimeBudget budget(int32_t time, int32_t inc, int32_t movesToGo, int ply) const {
+  // `game` is the budget of the game's earlier moves, which a moves-to-go
+  // period needs; a fresh one without it.
+  TimeBudget budget(int64_t time, int64_t inc, int64_t movesToGo, int ply,
+                    TimeBudget* game = nullptr) const {
     GoLimits l;
     l.time = time;
     l.increment = inc;
     l.movesToGo = movesToGo;
     takeMoveOverhead(l, options.moveOverhead);
-    TimeBudget b;
+    TimeBudget fresh;
+    TimeBudget& b = game ? *game : fresh;
     b.startBudget(l, ply, options);
     return b;
   }
@@ -42,9 +46,10 @@ class TimeBudgetTest : public ::testing::Test {
     Spent s;
     int64_t clock = time, given = time;
     s.leastLeft = time;
+    TimeBudget game;
     for (int m = 0; m < moves; ++m) {
       const int toGo = period ? period - m % period : 0;
-      const TimeBudget b = budget(int32_t(clock), inc, toGo, 2 * m);
+      const TimeBudget b = budget(int32_t(clock), inc, toGo, 2 * m, &game);
       const int64_t took = (maximum ? b.maximum : b.optimum) + 1;
       if (took >= clock) s.flagged = true;
       clock -= took;
@@ -125,7 +130,8 @@ TEST_F(TimeBudgetTest, NoMoveTakesMoreThanAQuarterOfTheClock) {
 // leaves about a fifth of the clock or less after 60 moves (a little more on
 // the shortest clocks, where the overhead planned for weighs), never flags
 // however long the game, and neither does spending the maximum every move.
-// "movestogo" spends nearly all of each period's clock.
+// "movestogo" spends nearly all of each period's clock (the last move keeps
+// half a move's time, which carries over).
 TEST_F(TimeBudgetTest, GamesSpendMostOfTheClockAndNeverFlag) {
   struct Case {
     int32_t time, inc;
@@ -133,7 +139,7 @@ TEST_F(TimeBudgetTest, GamesSpendMostOfTheClockAndNeverFlag) {
     double leastUsed;
   } cases[] = {
       {5000, 0, 0, 60, 0.75},     {60000, 0, 0, 60, 0.78},   {300000, 0, 0, 80, 0.9},
-      {20000, 0, 40, 40, 0.97},   {20000, 0, 40, 120, 0.97}, {60000, 1000, 0, 60, 0.8},
+      {20000, 0, 40, 40, 0.95},   {20000, 0, 40, 120, 0.95}, {60000, 1000, 0, 60, 0.8},
       {2000, 0, 0, 60, 0.65},     {10000, 100, 0, 60, 0.75},
   };
   for (const Case& c : cases) {
@@ -150,6 +156,24 @@ TEST_F(TimeBudgetTest, GamesSpendMostOfTheClockAndNeverFlag) {
     for (int32_t inc : {2, 5, 20})
       for (bool maximum : {false, true})
         EXPECT_FALSE(play(time, inc, 0, 300, maximum).flagged) << time << "+" << inc;
+}
+
+// With moves to go, the last move before the control keeps a margin, a
+// share of the time a move had when the period began: where it took all but
+// a tenth of what was left, a few tens of milliseconds at 10 moves in 5 s.
+// It holds even when every move runs to its maximum, as at short clocks
+// most do.
+TEST_F(TimeBudgetTest, TheLastMoveBeforeTheControlKeepsAMargin) {
+  struct Control {
+    int32_t time;
+    int period;
+  } controls[] = {{5000, 10}, {60000, 40}, {10000, 40}, {300000, 40}, {1000, 5}, {20000, 1}};
+  for (const Control& c : controls)
+    for (bool maximum : {false, true}) {
+      const Spent s = play(c.time, 0, c.period, 10 * c.period, maximum);
+      EXPECT_FALSE(s.flagged) << c.time << " / " << c.period;
+      EXPECT_GT(s.leastLeft, c.time / c.period / 4) << c.time << " / " << c.period << " " << maximum;
+    }
 }
 
 // An increment counts, but a clock planned on it stays well above it: at
@@ -175,10 +199,9 @@ TEST_F(TimeBudgetTest, OptionLimits) {
   struct Case {
     int32_t time, inc, movesToGo, optimum, maximum;
   } cases[] = {
-      // one move to go: all but the reserve, 200 + 70 ms
-      {10010, 0, 1, 10000 - 270, 10000 - 270},
-      // a tenth of a 1 s clock is less than that reserve
-      {1010, 0, 1, 900, 900},
+      // one move to go: all but the half kept for the control
+      {10010, 0, 1, 5000, 5000},
+      {1010, 0, 1, 500, 500},
       // a clock of a second affords no 20 ms floor for every move
       {1000, 0, 0, 11, 47},
       // too short for more: the later moves' overhead (10 ms) and 2 ms searches
@@ -209,7 +232,7 @@ TEST_F(TimeBudgetTest, OptionLimits) {
 
 TEST_F(TimeBudgetTest, ManyMovesToGoCountAsFifty) {
   TimeBudget a = budget(60000, 0, 80, 0);
-  TimeBudget b = budget(60000, 0, 0, 0);
+  TimeBudget b = budget(60000, 0, 50, 0);
   EXPECT_EQ(a.optimum, b.optimum);
   EXPECT_EQ(a.maximum, b.maximum);
 }
@@ -232,6 +255,14 @@ TEST_F(TimeBudgetTest, PonderingAddsAQuarter) {
 }
 
 TEST_F(TimeBudgetTest, HugeClocksDoNotOverflow) {
+  for (int64_t clock : {int64_t(INT32_MAX), int64_t(1) << 32, INT64_MAX})
+    for (int64_t mtg : {int64_t(0), int64_t(1), int64_t(40), INT64_MAX}) {
+      const TimeBudget b = budget(clock, clock, mtg, 0);
+      EXPECT_GT(b.optimum, 1000) << clock << " " << mtg;
+      EXPECT_LE(b.optimum, b.maximum) << clock << " " << mtg;
+    }
+  // A clock run out, however far, stops at once.
+  EXPECT_LE(budget(INT64_MIN, INT64_MIN, 1, 0).maximum, 0);
   for (int32_t mtg : {0, 1, 40}) {
     TimeBudget b = budget(INT32_MAX, INT32_MAX, mtg, 0);
     EXPECT_GT(b.optimum, 0);

@@ -138,6 +138,13 @@ TEST(Conversation, HelpAndBadBenchArgumentsPrintUsageWithoutReadingInput) {
   }
 }
 
+TEST(Conversation, VersionPrintsTheNameLine) {
+  EngineProcess engine({"--version"});
+  EXPECT_EQ(engine.readAll(), std::string(Banner) + "\n");
+  EXPECT_EQ(engine.waitExit(), 0);
+  EXPECT_EQ(engine.errorText(), "");
+}
+
 // A mistyped option must not run as commands, nor look like success.
 TEST(Conversation, UnknownDashedArgumentsPrintUsageOnStandardErrorAndFail) {
   for (const std::vector<std::string>& args :
@@ -309,7 +316,7 @@ TEST(Conversation, PositionThenDisplayAndKeys) {
   for (size_t i = 0; i < reply.size(); ++i)
     if (reply[i].rfind("Fen is: ", 0) == 0) fenLine = static_cast<int>(i);
   ASSERT_GE(fenLine, 0);
-  EXPECT_EQ(reply[fenLine], "Fen is: rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq -");
+  EXPECT_EQ(reply[fenLine], "Fen is: rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2");
   ASSERT_EQ(reply.size(), static_cast<size_t>(fenLine) + 6);
   EXPECT_EQ(reply[fenLine + 1].rfind("Key is: ", 0), 0u);
   const char* keyLabels[] = {"key: ", "material key: ", "pawn key: "};
@@ -343,6 +350,15 @@ TEST(Conversation, PositionErrorsAreExplainedOnAnInfoStringLine) {
       {"position fen 4k3/4Q3/8/8/8/8/8/4K3 w - - 0 1",
        {"Error in FEN string: 4k3/4Q3/8/8/8/8/8/4K3 w - - 0 1 ",
         "info string Invalid FEN: the side to move can take the king"}},
+      {"position fen rnbqkbnr/pppppppp/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+       {"Error in FEN string: rnbqkbnr/pppppppp/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 ",
+        "info string Invalid FEN: piece placement: 7 ranks, not eight"}},
+      {"position fen 4k3/8/8/8/8/8/8/4K3 w - e9 0 1",
+       {"Error in FEN string: 4k3/8/8/8/8/8/8/4K3 w - e9 0 1 ",
+        "info string Invalid FEN: en passant: 'e9' is no square"}},
+      {"position fen 4k3/8/8/8/8/8/8/4K3 w - - -1 1",
+       {"Error in FEN string: 4k3/8/8/8/8/8/8/4K3 w - - -1 1 ",
+        "info string Invalid FEN: halfmove clock: '-1' is no count of moves"}},
       {"position fen", {"Error in FEN string: ", "info string Invalid FEN: the text is empty"}},
       {"position fen 8/8/8/8/8/8/8/K6k w - - 0 1 moves xx a1a2",
        {std::string("info string Move 1 of the list, xx, is not a move") + Ignored}},
@@ -361,7 +377,7 @@ TEST(Conversation, PositionErrorsAreExplainedOnAnInfoStringLine) {
   std::string reply;
   for (const std::string& l : engine.readUntil("readyok")) reply += l + "\n";
   EXPECT_EQ(countOf(reply, "info string Move 3 of the list, e7e6, is illegal"), 1) << reply;
-  EXPECT_EQ(countOf(reply, "Fen is: rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq -\n"), 1)
+  EXPECT_EQ(countOf(reply, "Fen is: rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2\n"), 1)
       << reply;
 }
 
@@ -520,6 +536,36 @@ TEST(Conversation, BenchSkipsFensItCannotSetUp) {
   BenchReport r = parseBench(engine.errorText());
   EXPECT_EQ(r.positions, 3);
   EXPECT_EQ(r.total, 25u);  // only the two kings were counted: 5 × 5
+}
+
+// Typed in the conversation, "bench" counts what the command line counts,
+// whatever the game and options set before it, and the conversation goes
+// on; a file it cannot read is answered, not fatal.
+TEST(Conversation, BenchInTheConversationCountsAsTheCommandLine) {
+  EngineProcess alone({"bench", "16", "1", "4"});
+  alone.readAll();
+  ASSERT_EQ(alone.waitExit(60000), 0);
+  const uint64_t expected = parseBench(alone.errorText()).total;
+  ASSERT_GT(expected, 0u);
+
+  EngineProcess engine;
+  std::string line;
+  ASSERT_TRUE(engine.readLine(line));
+  engine.send("setoption name Use NNUE value false\nposition startpos moves e2e4\n"
+              "bench 16 1 4\nbench 16 1 3 /nonexistent/fens.txt\nbench 1 2 3 4 5 6 7\n"
+              "isready\n");
+  std::vector<std::string> reply = engine.readUntil("readyok", 60000);
+  ASSERT_FALSE(reply.empty());
+  EXPECT_EQ(reply.back(), "readyok");
+  engine.send("quit\n");
+  engine.readAll();
+  ASSERT_EQ(engine.waitExit(), 0);
+  EXPECT_EQ(parseBench(engine.errorText()).total, expected);
+  EXPECT_FALSE(parseBench(engine.errorText()).pressAnyKey);
+  std::string out;
+  for (const std::string& l : reply) out += l + "\n";
+  EXPECT_EQ(countOf(out, "info string bench: Unable to open FEN file /nonexistent/fens.txt\n"), 1);
+  EXPECT_EQ(countOf(out, "info string bench takes at most six arguments\n"), 1);
 }
 
 TEST(Conversation, BenchWithAMissingFenFileFails) {

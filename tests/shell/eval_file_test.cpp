@@ -1,6 +1,6 @@
 // "EvalFile" through the real engine: a file that is no usable net is
 // refused with the reason and the net in use stays; a good one is used;
-// the embedded net's name brings that net back.
+// the embedded net's name, or no name, brings that net back.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -78,7 +78,9 @@ TEST(EvalFile, BadFilesAreRefusedAndTheNetInUseStays) {
     script += "setoption name EvalFile value " + path + "\neval\n";
   script += "setoption name EvalFile value " + good + "\neval\ngo depth 2\n";
   script += "setoption name EvalFile value " + refused[2].first + "\neval\n";
-  script += "setoption name EvalFile value " + embeddedName + "\neval\nquit\n";
+  script += "setoption name EvalFile value " + embeddedName + "\neval\n";
+  // An empty value is the built-in net too.
+  script += "setoption name EvalFile value " + good + "\nsetoption name EvalFile value\neval\nquit\n";
   EngineProcess engine;
   engine.send(script);
   const std::string out = engine.readAll();
@@ -103,6 +105,9 @@ TEST(EvalFile, BadFilesAreRefusedAndTheNetInUseStays) {
   expect("info string EvalFile " + refused[2].first + " refused: truncated");
   expect("; the net stays " + good + "\n");
   expect(netLine(other));
+  expect("info string EvalFile " + embeddedName + " chosen");
+  expect(netLine(original));
+  expect("info string EvalFile " + good + " chosen");
   expect("info string EvalFile " + embeddedName + " chosen");
   expect(netLine(original));
 }

@@ -139,7 +139,7 @@ TEST_F(UciCommandTest, UcinewgameAndFlip) {
 TEST_F(UciCommandTest, DisplayPrintsTheDiagram) {
   std::string reply = run("d");
   EXPECT_EQ(reply, root.diagram());
-  EXPECT_NE(reply.find("Fen is: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"),
+  EXPECT_NE(reply.find("Fen is: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n"),
             std::string::npos);
 }
 
