@@ -11,6 +11,7 @@
 
 #include "nnue/embedded_net.h"
 #include "nnue/evaluator.h"
+#include "nnue/net_format.h"
 #include "nnue/random_net.h"
 #include "shell/engine_process.h"
 #include "shell/startup.h"
@@ -49,7 +50,9 @@ TEST(EvalFile, BadFilesAreRefusedAndTheNetInUseStays) {
 
   Bytes truncated(original.begin(), original.end() - 100);
   Bytes badShape = original;
-  badShape[16] = 20;  // the hidden size's low byte: now no multiple of 16
+  // The hidden size's low byte, wherever the embedded net's version keeps
+  // it: now no multiple of 16.
+  badShape[original[8] == nnue::format::Version1 ? 16 : 88] = 20;
   Bytes badChecksum = original;
   badChecksum[original.size() / 2] ^= 1;
   const struct {
