@@ -144,8 +144,10 @@ endif()
 # never ran, the tests', simply gets none). A profile a little older than
 # the sources (a function changed since) only loses that function's
 # feedback; it must not stop the build. The build tools do not see the
-# counts as an input, so the engine's sources are told to recompile when a
-# new profile is trained.
+# counts as an input, so every source is told to recompile when a new
+# profile is trained (kestrun_recompile_on_new_profile, called once every
+# folder is added): objects of two profiles in one link-time optimised
+# program stop the link.
 if(KESTRUN_PGO STREQUAL "USE")
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     set(kestrun_profile_flags -fprofile-use=${KESTRUN_PROFILE_DIR}
@@ -157,8 +159,19 @@ if(KESTRUN_PGO STREQUAL "USE")
         -Wno-profile-instr-out-of-date -Wno-profile-instr-unprofiled -Wno-backend-plugin)
   endif()
   add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:${kestrun_profile_flags}>")
-  file(GLOB_RECURSE kestrun_engine_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
-  # Appended: a source may depend on another file already (the embedded net).
-  set_property(SOURCE ${kestrun_engine_sources} APPEND PROPERTY OBJECT_DEPENDS
-               "${kestrun_profile_stamp}")
 endif()
+
+# Source properties belong to the folder whose targets compile the source,
+# so this names every folder with targets of its own.
+function(kestrun_recompile_on_new_profile)
+  if(NOT KESTRUN_PGO STREQUAL "USE")
+    return()
+  endif()
+  set(folders src tests match datagen train bench fuzz nets)
+  list(TRANSFORM folders PREPEND "${CMAKE_SOURCE_DIR}/" OUTPUT_VARIABLE patterns)
+  list(TRANSFORM patterns APPEND "/*.cpp")
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${patterns})
+  # Appended: a source may depend on another file already (the embedded net).
+  set_property(SOURCE ${sources} DIRECTORY ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/datagen
+               ${CMAKE_SOURCE_DIR}/train APPEND PROPERTY OBJECT_DEPENDS "${kestrun_profile_stamp}")
+endfunction()
