@@ -155,8 +155,15 @@ void Position::computeState() {
 // Reads the FEN into this (cleared) position. Returns what is wrong with a
 // text the position cannot be built from, empty when nothing is; the caller
 // discards the half-built object of a rejected text.
-std::string Position::parseFen(const std::string& fen, bool chess960) {
-  if (fen.find_first_not_of(' ') == std::string::npos) return "the text is empty";
+std::string Position::parseFen(const std::string& given, bool chess960) {
+  // Fields are apart by one space or more, as the command line reads them:
+  // two spaces are no empty field between, which would shift every later
+  // field by one.
+  std::string fen;
+  for (char ch : given)
+    if (ch != ' ' || (!fen.empty() && fen.back() != ' ')) fen += ch;
+  while (!fen.empty() && fen.back() == ' ') fen.pop_back();
+  if (fen.empty()) return "the text is empty";
   size_t i = 0;
   // Piece placement, rank 8 first: exactly eight ranks of exactly eight
   // squares. A short rank is refused rather than padded, and a missing rank

@@ -45,6 +45,10 @@ TEST_F(Fen, MoveNumbersAndEnPassant) {
   ASSERT_TRUE(pos.setFromFen("4k3/8/8/8/8/8/8/4K3 w - - 99999999999999999999 99999999999999999999", false));
   EXPECT_GT(pos.rule50(), 0);
   EXPECT_GT(pos.gamePly(), 0);
+  // Runs of spaces between, before and after the fields separate as one.
+  ASSERT_TRUE(pos.setFromFen("  4k3/8/8/8/8/8/8/4K3   b  -   -  7  30  ", false));
+  EXPECT_EQ(pos.rule50(), 7);
+  EXPECT_EQ(pos.gamePly(), 59);
   // Fields left out from the right keep their defaults.
   ASSERT_TRUE(pos.setFromFen("4k3/8/8/8/8/8/8/4K3 b -", false));
   EXPECT_EQ(pos.gamePly(), 0);
@@ -154,6 +158,8 @@ TEST_F(Fen, RejectedTextLeavesThePositionAsItWas) {
       {"4k3/8/8/8/8/8/8/4K3 w - z9 0 1", "en passant: 'z9' is no square"},
       {"4k3/8/8/8/8/8/8/4K3 w - e 0 1", "en passant: 'e' is no square"},
       {"4k3/8/8/8/8/8/8/4K3 w - e3e4 0 1", "en passant: 'e3e4' is no square"},
+      // Two spaces are one separator, not an empty castling field before.
+      {"4k3/8/8/8/8/8/8/4K3 w  - 991 999", "en passant: '991' is no square"},
       {"", "the text is empty"},
       {"          ", "the text is empty"},
   };
