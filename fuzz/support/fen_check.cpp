@@ -66,9 +66,11 @@ std::string fieldsProblem(const std::string& text) {
   return "";
 }
 
+// Spaces before the placement separate nothing, as between the fields.
 std::string placementProblem(const std::string& text, const Position& pos) {
   Piece board[64];
-  if (!describedBoard(text, board))
+  const size_t start = text.find_first_not_of(' ');
+  if (!describedBoard(start == std::string::npos ? "" : text.substr(start), board))
     return "accepted, though its placement field describes no board, as " + pos.toFen();
   for (Square s = 0; s < 64; ++s)
     if (board[s] != pos.pieceOn(s))
