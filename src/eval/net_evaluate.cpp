@@ -1,6 +1,7 @@
 #include "eval/net_evaluate.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -14,7 +15,9 @@ constexpr Value EndgameLimit = 31782;
 }  // namespace
 
 Value netValueToSearch(int centipawns) {
-  const Value v = std::clamp(centipawns * PieceValueMg[Pawn] / 100, -NetLimit, NetLimit);
+  // In 64 bits: a file's net may give any int.
+  const Value v = Value(std::clamp<int64_t>(int64_t(centipawns) * PieceValueMg[Pawn] / 100,
+                                            -NetLimit, NetLimit));
   return (v + Grain / 2) & ~(Grain - 1);
 }
 

@@ -111,8 +111,11 @@ constexpr int outputBucket(const Shape& s, int pieceCount) {
 
 // Centipawns for the side to move from the exact output sum: integer
 // division truncating toward zero, as the trainer's quantisation assumes.
+// Only a net with absurd weights goes beyond an int (a trained one stays
+// within thousands): it gets the int's end, never a wrapped value.
 constexpr int centipawns(int64_t outputSum, int32_t outputBias, int64_t scale) {
-  return static_cast<int>((outputSum / QA + outputBias) * scale / (QA * QB));
+  const int64_t cp = (outputSum / QA + outputBias) * scale / (QA * QB);
+  return static_cast<int>(cp < -INT32_MAX ? -INT32_MAX : cp > INT32_MAX ? INT32_MAX : cp);
 }
 
 // CRC-32 as zlib computes it (reflected 0xEDB88320, initial and final xor

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "eval/net_evaluate.h"
 #include "eval/trace.h"
 #include "eval_test_env.h"
 
@@ -118,6 +119,21 @@ std::vector<std::string> randomPlacements(int count) {
     if (ok) fens.push_back(fen);
   }
   return fens;
+}
+
+// Any int a net gives stays below the known-win values, in order, and a
+// clear value keeps its sign.
+TEST(NetValueToSearch, StaysWithinTheSearchsBoundsInOrder) {
+  const int cps[] = {-INT32_MAX, -100000000, -1000, -1, 0, 1, 1000, 100000000, INT32_MAX};
+  Value previous = -ValueKnownWin;
+  for (int cp : cps) {
+    const Value v = netValueToSearch(cp);
+    EXPECT_GT(v, -ValueKnownWin) << cp;
+    EXPECT_LT(v, ValueKnownWin) << cp;
+    EXPECT_GE(v, previous) << cp;
+    if (std::abs(cp) >= 1000) EXPECT_EQ(v > 0, cp > 0) << cp;
+    previous = v;
+  }
 }
 
 TEST_F(EvaluateTest, StartPositionIsTheTempoBonusForEitherSide) {

@@ -230,6 +230,22 @@ TEST(NetReader, AcceptsTheLargestScale) {
   EXPECT_EQ(net.scale(), int64_t{format::MaxScale});
 }
 
+// A file's net may hold the largest weights at the largest scale: its
+// output then saturates at the int's ends with the right sign, never wraps.
+TEST(NetOutput, AbsurdSumsSaturate) {
+  const int64_t largestSum = int64_t{format::QA} * format::QA * 32767 * 2 * format::MaxHidden;
+  const struct {
+    int64_t sum;
+    int32_t bias;
+    int expected;
+  } cases[] = {{largestSum, INT32_MAX, INT32_MAX},
+               {-largestSum, INT32_MIN, -INT32_MAX},
+               {largestSum, INT32_MIN, INT32_MAX},
+               {0, 0, 0}};
+  for (const auto& c : cases)
+    EXPECT_EQ(format::centipawns(c.sum, c.bias, format::MaxScale), c.expected) << c.sum;
+}
+
 TEST(NetReader, RefusesAMissingFileAndKeepsTheNetInUse) {
   const Bytes good = randomNetFile(3, {});
   Network net;
