@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
@@ -560,6 +561,16 @@ void waitForStopCommand(Searcher& searcher, bool endedByItself) {
   });
 }
 
+// A weakened level's answer waits until `answerAt` milliseconds into the
+// search, or less should "stop" (or "quit") come first.
+void holdAnswer(Searcher& searcher, int64_t answerAt) {
+  const int64_t wait = answerAt - elapsedMs(searcher.search);
+  if (wait <= 0) return;
+  std::unique_lock<std::mutex> held(searcher.signalLock);
+  searcher.signal.wait_for(held, std::chrono::milliseconds(wait),
+                           [&] { return searcher.stopCommanded; });
+}
+
 // The main worker's whole search, from the book to "bestmove".
 void mainSearch(ThreadSlot& th) {
   Searcher& searcher = *th.searcher;
@@ -663,6 +674,11 @@ void mainSearch(ThreadSlot& th) {
   listener.send("info" + speedText(search, searchedNodes(searcher.pool)) + "\n");
   if (search.useSearchLog) listener.log(logSummary(searcher, pos, bestMove, ponderMove));
 
+  // The move is drawn already: holding it back changes nothing played. A
+  // single legal move is played at once, as at full strength; so is every
+  // move when the caller's input has ended, as after "stop".
+  if (th.rootMoves.size() > 1 && !search.stopAtFirstPoll)
+    holdAnswer(searcher, weakenedAnswerTime(search.strength, search.limits, search.budget));
   if (job.waitsForStop) waitForStopCommand(searcher, endedByItself);
   std::string text = "bestmove " + moveToUci(bestMove, chess960);
   if (ponderMove != NoMove) text += " ponder " + moveToUci(ponderMove, chess960);

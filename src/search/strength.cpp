@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "search/limits.h"
 #include "search/search_state.h"
+#include "search/time.h"
 #include "search/tuning.h"
 
 namespace {
@@ -55,6 +57,14 @@ StrengthPlan strengthPlan(bool limitStrength, int elo, int skillLevel) {
 int64_t weakenedNodeLimit(int64_t requested, bool infinite, const StrengthPlan& plan) {
   if (!plan.weakened || infinite) return requested;
   return requested > 0 ? std::min(requested, plan.nodes) : plan.nodes;
+}
+
+int64_t weakenedAnswerTime(const StrengthPlan& plan, const GoLimits& limits,
+                           const TimeBudget& budget) {
+  if (!plan.weakened || limits.infinite || limits.ponder || limits.maxNodes || limits.maxDepth)
+    return 0;
+  if (limits.moveTime) return std::max<int64_t>(limits.moveTime, 0);
+  return std::max<int64_t>(std::llround(StrengthTimeShare * budget.optimum), 0);
 }
 
 int pickWeakenedLine(const RootMoveInfo* lines, int count, const StrengthPlan& plan,

@@ -6,6 +6,9 @@
 // played is drawn among those lines by a softmax over their scores, hotter
 // at the lower levels, and a line too far below the best is never drawn, so
 // the mistakes are those a weaker player makes, not pieces given away.
+// Such a search ends within milliseconds; under a clock its "bestmove" is
+// held back for part of the time a full-strength search would take, after
+// the move is chosen, so the wait changes nothing that is played.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +16,9 @@
 #include "board/types.h"
 #include "board/zobrist.h"
 
+struct GoLimits;
 struct RootMoveInfo;
+struct TimeBudget;
 
 // The UCI_Elo range: the customary least, and the Elo of the strongest
 // step the games measured.
@@ -50,3 +55,13 @@ int64_t weakenedNodeLimit(int64_t requested, bool infinite, const StrengthPlan& 
 // Lines without a score are passed over; 0 when no line has one.
 int pickWeakenedLine(const RootMoveInfo* lines, int count, const StrengthPlan& plan,
                      KeyGenerator& random, int skip);
+
+// How many milliseconds after "go" a weakened search answers at the
+// earliest (0: as soon as it ends). Under a clock StrengthTimeShare of the
+// optimum planned for the move, which is never more than a full-strength
+// search may take; a fixed "movetime" as given, as at full strength. A
+// search bound by nodes or depth, an infinite one and a ponder are not held
+// (the last two wait for "stop" or "ponderhit" already). `limits` and
+// `budget` are the search's, the move overhead taken off.
+int64_t weakenedAnswerTime(const StrengthPlan& plan, const GoLimits& limits,
+                           const TimeBudget& budget);

@@ -295,6 +295,15 @@ constexpr double StrengthCooling = 0.75;
 constexpr Value StrengthMargin = 594;
 constexpr Value StrengthMarginPerStep = 45;
 constexpr int StrengthClockSteps = 50;
+// Those nodes take milliseconds, and an answer that quick feels mechanical
+// to a player: under a clock a weakened level holds its "bestmove" back
+// until StrengthTimeShare of the optimum a full-strength search plans for
+// the move has passed. A quarter, so that the clock the steps were measured
+// at does not come to cut their searches: where the nodes take less than
+// an increment, a clock spent that way falls only while the optimum is
+// above four increments, at 10 s + 0.1 s 400 ms, over the 240 ms of a
+// game's first move; the top steps' nodes mostly take longer than the hold.
+constexpr double StrengthTimeShare = 0.25;
 
 // --- The time budget (time.cpp) ---
 

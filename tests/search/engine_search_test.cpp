@@ -16,6 +16,10 @@
 #include "board/bitboard.h"
 #include "board/zobrist.h"
 #include "eval/piece_square.h"
+#include "search/limits.h"
+#include "search/strength.h"
+#include "search/time.h"
+#include "search/tuning.h"
 #include "test_games.h"
 
 namespace {
@@ -170,6 +174,81 @@ TEST(EngineSearch, PonderingAnswersOnlyAfterPonderhit) {
     int64_t t = engine.timeToBestMove();
     EXPECT_GE(t, 0) << setup;
     EXPECT_LT(t, 1000) << setup;
+  }
+}
+
+// What a weakened level (UCI_Elo 1500) holds its answer back for on a
+// clock, and the most a full-strength search of that clock may take.
+struct Hold {
+  int64_t answerAt;
+  int64_t fullStrengthMost;
+};
+Hold weakenedHold(int64_t time, int64_t increment) {
+  GoLimits limits;
+  limits.time = time;
+  limits.increment = increment;
+  TimeOptions options;
+  takeMoveOverhead(limits, options.moveOverhead);
+  options.ponder = false;  // no "go ponder" has come
+  TimeBudget budget;
+  budget.startBudget(limits, 0, options);
+  return {weakenedAnswerTime(strengthPlan(true, 1500, MaxSkillLevel), limits, budget),
+          budget.hardLimit()};
+}
+
+TEST(EngineSearch, AWeakenedLevelTakesSomeOfItsTime) {
+  // Its nodes take a few milliseconds; on a clock it answers after a share
+  // of the time planned for the move, never past what full strength may
+  // take; a fixed move time it keeps; a search to a node count or a depth
+  // answers once done, whatever clock comes with it.
+  const Hold shortClock = weakenedHold(4000, 100), game = weakenedHold(60000, 1000);
+  ASSERT_GT(shortClock.answerAt, 20);
+  const std::string gameClock = " wtime 60000 btime 60000 winc 1000 binc 1000";
+  struct Case {
+    std::string go;
+    int64_t least, most;
+  } cases[] = {
+      {"go wtime 4000 btime 4000 winc 100 binc 100", shortClock.answerAt,
+       shortClock.fullStrengthMost},
+      {"go movetime 300", 290, 1300},
+      {"go nodes 3000" + gameClock, 0, game.answerAt},
+      {"go depth 2" + gameClock, 0, game.answerAt},
+  };
+  Engine engine;
+  engine.send("setoption name UCI_LimitStrength value true\nsetoption name UCI_Elo value 1500\n");
+  for (const Case& c : cases) {
+    engine.send("position startpos moves e2e4\n" + c.go + "\n");
+    const int64_t t = engine.timeToBestMove();
+    ASSERT_GE(t, 0) << c.go;
+    EXPECT_GE(t + 2, c.least) << c.go;  // the clocks round to milliseconds
+    EXPECT_LT(t, c.most) << c.go;
+  }
+}
+
+TEST(EngineSearch, StopOrQuitEndsAWeakenedLevelsHoldAtOnce) {
+  const Hold game = weakenedHold(60000, 1000);
+  for (const char* command : {"stop", "quit"}) {
+    Engine engine;
+    engine.send(
+        "setoption name UCI_LimitStrength value true\nsetoption name UCI_Elo value 1500\n"
+        "position startpos\ngo wtime 60000 btime 60000 winc 1000 binc 1000\n");
+    // The search's last line: its nodes are spent, the answer held.
+    std::string line;
+    while (engine.readLine(line, 20000) && line.rfind("info nodes ", 0) != 0) {
+      ASSERT_NE(line.rfind("bestmove ", 0), 0u) << line;
+    }
+    ASSERT_EQ(line.rfind("info nodes ", 0), 0u) << line;
+    // The command loop still answers meanwhile.
+    engine.send("isready\n");
+    std::vector<std::string> lines = engine.readUntil("readyok", 10000);
+    EXPECT_EQ(countPrefix(lines, "bestmove "), 0) << command;
+    engine.send(std::string(command) + "\n");
+    const int64_t t = engine.timeToBestMove();
+    EXPECT_GE(t, 0) << command;
+    EXPECT_LT(t, game.answerAt / 2) << command;
+    if (std::string(command) == "quit") {
+      EXPECT_EQ(engine.waitExit(), 0);
+    }
   }
 }
 

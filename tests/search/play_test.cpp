@@ -2,8 +2,10 @@
 // missing moves, repetition, several lines, reduced strength, output texts.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "search/node_count.h"
 #include "search/node_rules.h"
 #include "search/strength.h"
+#include "search/time.h"
 #include "search/tt.h"
 #include "shell/engine.h"
 #include "test_tables.h"
@@ -190,6 +193,54 @@ TEST_F(PlayTest, WeakenedLevelPlaysTheLineItShows) {
         EXPECT_LE(searchedNodes(engine->searcher().pool), uint64_t(plan.nodes + 64)) << fen;
       }
   }
+}
+
+// Under a clock a weakened level holds its "bestmove" back, after the
+// search and the draw: a position searched so shows the same lines (all
+// four of every iteration) and the same node count as when searched to the
+// level's own node limit, which answers at once. Only the pick's line may
+// differ: its draw skips steps read from the clock.
+TEST_F(PlayTest, AHeldAnswerComesFromTheSameSearch) {
+  run("setoption name UCI_LimitStrength value true");
+  run("setoption name MultiPV value 4");
+  const std::regex clockFields(" (nps|time|hashfull) [0-9]+");
+  for (const char* elo : {"1500", "1864"})
+    for (const char* fen :
+         {"startpos", "fen r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4"}) {
+      run(std::string("setoption name UCI_Elo value ") + elo);
+      auto searched = [&](const std::string& go, int64_t& ms) {
+        run("ucinewgame");
+        run(std::string("position ") + fen);
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<std::string> out = run(go);
+        ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                 std::chrono::steady_clock::now() - start)
+                 .count();
+        // The pick's line (the last one before the node count) and the
+        // "bestmove" apart.
+        EXPECT_GE(out.size(), 3u);
+        if (out.size() >= 3) {
+          out.pop_back();
+          out.erase(out.end() - 2);
+        }
+        for (std::string& l : out) l = std::regex_replace(l, clockFields, "");
+        return out;
+      };
+      int64_t heldMs, unheldMs;
+      const std::vector<std::string> held = searched("go wtime 60000 btime 60000", heldMs);
+      EXPECT_EQ(searched("go nodes 100000000", unheldMs), held) << elo << " " << fen;
+      // And it was held: as long as its plan says.
+      GoLimits limits;
+      limits.time = 60000;
+      takeMoveOverhead(limits, readSearchOptions(options).time.moveOverhead);
+      TimeBudget budget;
+      TimeOptions timeOptions = readSearchOptions(options).time;
+      timeOptions.ponder = false;  // no "go ponder" has come
+      budget.startBudget(limits, 0, timeOptions);
+      const StrengthPlan plan = strengthPlan(true, std::stoi(elo), MaxSkillLevel);
+      // (Within the two clocks' rounding to whole milliseconds.)
+      EXPECT_GE(heldMs + 2, weakenedAnswerTime(plan, limits, budget)) << elo << " " << fen;
+    }
 }
 
 TEST_F(PlayTest, SearchMovesRestrictTheRoot) {

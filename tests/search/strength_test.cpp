@@ -2,10 +2,14 @@
 // limits, and the draw of the move among the searched lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <vector>
 
+#include "search/limits.h"
 #include "search/search_state.h"
 #include "search/strength.h"
+#include "search/time.h"
 #include "search/tuning.h"
 
 namespace {
@@ -85,6 +89,92 @@ TEST(StrengthScale, NodeLimitIsTheSmallerAndNeverAddedToAnInfiniteSearch) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(weakenedNodeLimit(c.requested, c.infinite, c.plan), c.limit) << c.requested;
+}
+
+TEST(StrengthScale, OnlyAWeakenedLevelUnderAClockOrAMoveTimeHoldsItsAnswer) {
+  const StrengthPlan weak = strengthPlan(true, 1500, MaxSkillLevel),
+                     bySkill = strengthPlan(false, 3036, 0),
+                     full = strengthPlan(false, 3036, MaxSkillLevel);
+  auto clock = [](int64_t time, int64_t increment) {
+    GoLimits l;
+    l.time = time;
+    l.increment = increment;
+    return l;
+  };
+  auto with = [](GoLimits l, auto change) {
+    change(l);
+    return l;
+  };
+  const GoLimits game = clock(60000, 1000), shortGame = clock(2000, 0);
+  struct Case {
+    const char* name;
+    const StrengthPlan& plan;
+    GoLimits limits;
+    bool held;  // a share of the budget's optimum, else none
+  } cases[] = {
+      {"clock", weak, game, true},
+      {"short clock", weak, shortGame, true},
+      {"Skill Level", bySkill, game, true},
+      {"full strength", full, game, false},
+      {"no clock", weak, GoLimits{}, false},
+      {"clock run out", weak, clock(-50, 1000), false},
+      {"nodes", weak, with(game, [](GoLimits& l) { l.maxNodes = 5000; }), false},
+      {"depth", weak, with(game, [](GoLimits& l) { l.maxDepth = 3; }), false},
+      {"infinite", weak, with(game, [](GoLimits& l) { l.infinite = true; }), false},
+      {"ponder", weak, with(game, [](GoLimits& l) { l.ponder = true; }), false},
+  };
+  for (const Case& c : cases) {
+    TimeBudget budget;
+    budget.startBudget(c.limits, 0, TimeOptions{});
+    const int64_t t = weakenedAnswerTime(c.plan, c.limits, budget);
+    if (c.held) {
+      // Some of the time a full-strength search plans for, never more.
+      EXPECT_GT(t, budget.optimum / 10) << c.name;
+      EXPECT_LE(t, budget.optimum) << c.name;
+    } else {
+      EXPECT_EQ(t, 0) << c.name;
+    }
+  }
+  // A fixed move time is kept as given, as at full strength; a negative one
+  // is no time.
+  TimeBudget none;
+  for (int64_t moveTime : {int64_t(300), int64_t(1) << 40})
+    EXPECT_EQ(weakenedAnswerTime(weak, with(game, [&](GoLimits& l) { l.moveTime = moveTime; }),
+                                 none),
+              moveTime);
+  EXPECT_EQ(weakenedAnswerTime(weak, with(game, [](GoLimits& l) { l.moveTime = -1; }), none), 0);
+  EXPECT_EQ(weakenedAnswerTime(full, with(game, [](GoLimits& l) { l.moveTime = 300; }), none), 0);
+}
+
+// The steps were measured at 10 s + 0.1 s without the hold. Spent on the
+// hold, the clock of a game of 150 moves there must still plan each move at
+// least the time it planned the first: a search that its nodes ended then
+// is not cut by the clock later (a hold of half the optimum comes to plan
+// 219 ms for the late moves, against 237 ms for the first). Searches
+// of a few milliseconds and of most of an increment, whose clock would
+// otherwise grow.
+TEST(StrengthScale, TheHoldLeavesTheMeasuringClockItsTime) {
+  const StrengthPlan plan = strengthPlan(true, 1500, MaxSkillLevel);
+  for (int searchMs : {5, 90}) {
+    double clock = 10000;
+    int32_t first = 0, least = INT32_MAX;
+    TimeBudget budget;
+    for (int move = 0; move < 150; ++move) {
+      GoLimits limits;
+      limits.time = int64_t(clock);
+      limits.increment = 100;
+      TimeOptions options;
+      options.ponder = false;
+      takeMoveOverhead(limits, options.moveOverhead);
+      budget.startBudget(limits, 2 * move, options);
+      if (move == 0) first = budget.optimum;
+      least = std::min(least, budget.optimum);
+      const double used =
+          std::max<double>(searchMs, weakenedAnswerTime(plan, limits, budget)) + 2;
+      clock += limits.increment - used;
+    }
+    EXPECT_GE(least, first * 0.98) << searchMs;
+  }
 }
 
 std::vector<RootMoveInfo> lines(const std::vector<Value>& scores) {
