@@ -26,6 +26,9 @@ their move comments.
   --engine CMD            engine command (default: the kestrun binary beside this program)
   --option NAME=VALUE     UCI option for the engine (default Threads=1 Hash=16), repeatable
   --nodes N               "go nodes N" for every move (default 5000)
+  --soft-nodes N          "go softnodes N nodes H" instead: the search ends at the first
+                          iteration past N nodes, H the hard limit (--nodes if given,
+                          else 8 N)
   --games N               number of games (default 100)
   --concurrency N         games at a time, an engine process each (default 1)
   --seed S                draws the starts: the same seed gives the same games (default 1)
@@ -58,6 +61,7 @@ command line.
 bool parseDatagenSettings(int argc, char* argv[], DatagenSettings& s, bool& help, std::string& error) {
   help = false;
   GeneratorSettings& g = s.generator;
+  bool hardNodesGiven = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "-h" || arg == "--help") {
@@ -97,6 +101,9 @@ bool parseDatagenSettings(int argc, char* argv[], DatagenSettings& s, bool& help
       g.engine.options.emplace_back(name, value.substr(eq + 1));
     } else if (arg == "--nodes") {
       if (!number(1, 1000000000, g.rules.nodes)) return bad();
+      hardNodesGiven = true;
+    } else if (arg == "--soft-nodes") {
+      if (!number(1, 100000000, g.rules.softNodes)) return bad();
     } else if (arg == "--games") {
       if (!number(1, 1000000000, g.games)) return bad();
     } else if (arg == "--concurrency") {
@@ -150,6 +157,11 @@ bool parseDatagenSettings(int argc, char* argv[], DatagenSettings& s, bool& help
   }
   if (g.outPath.empty()) {
     error = "no --out FILE";
+    return false;
+  }
+  if (g.rules.softNodes > 0 && !hardNodesGiven) g.rules.nodes = 8 * g.rules.softNodes;
+  if (g.rules.softNodes > g.rules.nodes) {
+    error = "--soft-nodes above the hard limit --nodes";
     return false;
   }
   if (g.starts.chess960Share + g.starts.doubleChess960Share > 1) {

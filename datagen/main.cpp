@@ -47,6 +47,7 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   print("kestrun_datagen: " + std::to_string(g.games) + " games of " + g.engine.describe() + " at " +
+        (g.rules.softNodes > 0 ? std::to_string(g.rules.softNodes) + " soft and " : "") +
         std::to_string(g.rules.nodes) + " nodes a move, " + std::to_string(g.concurrency) +
         " at a time, seed " + std::to_string(g.seed) + ", to " + g.outPath + "\n");
   if (g.starts.chess960Share + g.starts.doubleChess960Share > 0) {

@@ -58,7 +58,9 @@ SelfPlayGame playSelfPlayGame(UciEngine& engine, const GameStart& start, const S
   for (Move m : start.randomPlies) play(m);
 
   const Adjudication& adj = rules.adjudication;
-  const std::string goCommand = "go nodes " + std::to_string(rules.nodes);
+  const std::string goCommand =
+      (rules.softNodes > 0 ? "go softnodes " + std::to_string(rules.softNodes) + " " : "go ") +
+      "nodes " + std::to_string(rules.nodes);
   int whiteAhead = 0, blackAhead = 0, level = 0;
   for (;;) {
     GameEnd end = game.outcome();

@@ -26,6 +26,9 @@ struct Adjudication {
 
 struct SelfPlayRules {
   int nodes = 5000;
+  // When above 0, "go softnodes softNodes nodes nodes": no new iteration past
+  // softNodes, `nodes` the hard limit.
+  int softNodes = 0;
   int moveLimitMs = 10000;  // a move taking longer is a hang
   Adjudication adjudication;
 };

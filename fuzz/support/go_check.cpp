@@ -66,6 +66,7 @@ void readGoWords(const Position& pos, const std::string& text, GoLimits& limits,
                       : w == "movestogo" ? &limits.movesToGo
                       : w == "depth"     ? &limits.maxDepth
                       : w == "nodes"     ? &limits.maxNodes
+                      : w == "softnodes" ? &limits.softNodes
                       : w == "movetime"  ? &limits.moveTime
                                          : nullptr;
     if (w == "infinite") limits.infinite = true;
@@ -89,7 +90,7 @@ std::string limitsText(const GoLimits& l) {
   std::ostringstream out;
   out << "time " << l.time << " increment " << l.increment << " movestogo " << l.movesToGo
       << " movetime " << l.moveTime << " depth " << l.maxDepth << " nodes " << l.maxNodes
-      << " infinite " << l.infinite << " ponder " << l.ponder;
+      << " softnodes " << l.softNodes << " infinite " << l.infinite << " ponder " << l.ponder;
   return out.str();
 }
 

@@ -36,7 +36,7 @@ namespace {
 
 bool clockControlled(const SearchState& search) {
   const GoLimits& l = search.limits;
-  return !l.infinite && !l.maxNodes && !l.moveTime && !l.maxDepth;
+  return !l.infinite && !l.maxNodes && !l.softNodes && !l.moveTime && !l.maxDepth;
 }
 
 bool announceProgress(const SearchState& search) {
@@ -484,6 +484,11 @@ void iterativeDeepening(ThreadSlot& th, Position& pos, RootMoveInfo& chosen) {
     th.completedDepth = depth;
     th.completedValue = value;
     if (mainWorker && clockControlled(search) && decideStop(th, i, value, history)) break;
+    if (mainWorker && search.limits.softNodes != 0 &&
+        searchedNodes(searcher.pool) >= uint64_t(search.limits.softNodes)) {
+      requestStop(search, true);
+      break;
+    }
   }
 
   if (mainWorker && search.strength.weakened) {

@@ -47,6 +47,8 @@ void parseGo(const Position& pos, std::istream& tokens, GoLimits& limits,
       target = &limits.maxDepth;
     else if (token == "nodes")
       target = &limits.maxNodes;
+    else if (token == "softnodes")
+      target = &limits.softNodes;
     else if (token == "movetime")
       target = &limits.moveTime;
     else if (token == "searchmoves") {

@@ -16,6 +16,10 @@ struct GoLimits {
   int64_t moveTime = 0;
   int64_t maxDepth = 0;
   int64_t maxNodes = 0;
+  // "softnodes": no new iteration once this many nodes are searched (the
+  // data generator's limit: an iteration is finished, not cut); "nodes"
+  // stays the hard limit.
+  int64_t softNodes = 0;
   bool infinite = false;
   bool ponder = false;
 };

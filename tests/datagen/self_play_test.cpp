@@ -57,6 +57,20 @@ TEST(SelfPlayGames, RecordsAreUsablePositionsWithTheirGamesResult) {
   }
 }
 
+// The soft limit's "go" is one the engine plays by.
+TEST(SelfPlayGames, ASoftNodeLimitPlaysWholeGames) {
+  initProgramTables();
+  UciEngine engine(realEngine(), EngineTimeouts());
+  SelfPlayRules rules;
+  rules.softNodes = 200;
+  rules.nodes = 1600;
+  rules.adjudication.maxPlies = 80;
+  SelfPlayGame game = playSelfPlayGame(engine, drawStart(StartRules(), 5, 0), rules);
+  ASSERT_FALSE(game.failure) << game.failure->report();
+  EXPECT_NE(game.end, GameEnd::None);
+  EXPECT_FALSE(game.records.empty());
+}
+
 TEST(SelfPlayGames, TheGeneratorWritesWholeGamesOnly) {
   initProgramTables();
   std::string path = (std::filesystem::temp_directory_path() / "kestrun_generator_test.bin").string();

@@ -559,3 +559,53 @@ TEST(EngineSearch, GoNodesSearchesAboutThatMany) {
 }
 
 }  // namespace
+
+namespace {
+
+// The nodes of each finished iteration's last line, by depth.
+std::vector<int64_t> iterationNodes(const std::vector<std::string>& lines) {
+  std::vector<int64_t> nodes;
+  for (const std::string& l : lines) {
+    if (l.rfind("info depth ", 0) != 0 || l.find(" pv ") == std::string::npos ||
+        l.find("bound") != std::string::npos)
+      continue;
+    const size_t depth = std::stoul(l.substr(11));
+    const size_t at = l.find(" nodes ");
+    if (at == std::string::npos) continue;
+    nodes.resize(std::max(nodes.size(), depth), 0);
+    nodes[depth - 1] = std::stoll(l.substr(at + 7));
+  }
+  return nodes;
+}
+
+TEST(EngineSearch, SoftnodesEndsAtTheFirstIterationPastThem) {
+  Engine engine;
+  const struct {
+    const char* go;
+    int64_t soft, hard;
+  } cases[] = {{"go softnodes 20000", 20000, 0},
+               {"go softnodes 5000", 5000, 0},
+               {"go softnodes 200000 nodes 30000", 200000, 30000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.go);
+    engine.send(std::string("ucinewgame\nposition startpos moves e2e4\n") + c.go + "\n");
+    std::vector<std::string> lines;
+    ASSERT_GE(engine.timeToBestMove(&lines), 0);
+    const std::vector<int64_t> nodes = iterationNodes(lines);
+    ASSERT_GE(nodes.size(), 2u);
+    const std::string& last = lines[lines.size() - 2];
+    ASSERT_EQ(last.rfind("info nodes ", 0), 0u) << last;
+    const int64_t total = std::stoll(last.substr(11));
+    if (c.hard) {
+      // The hard limit cuts the iteration it falls in.
+      EXPECT_GE(total, c.hard);
+      EXPECT_LE(total, c.hard + 400);
+    } else {
+      EXPECT_GE(nodes.back(), c.soft);
+      EXPECT_LT(nodes[nodes.size() - 2], c.soft);
+      EXPECT_EQ(total, nodes.back());
+    }
+  }
+}
+
+}  // namespace

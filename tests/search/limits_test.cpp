@@ -69,6 +69,7 @@ TEST_F(GoParserTest, LargeNumbersAreReadWholeAndSaturate) {
       {"wtime", &GoLimits::time},        {"winc", &GoLimits::increment},
       {"movestogo", &GoLimits::movesToGo}, {"movetime", &GoLimits::moveTime},
       {"depth", &GoLimits::maxDepth},    {"nodes", &GoLimits::maxNodes},
+      {"softnodes", &GoLimits::softNodes},
   };
   for (const auto& [keyword, field] : fields)
     for (const Value& v : values) {
