@@ -506,20 +506,24 @@ void iterativeDeepening(ThreadSlot& th, Position& pos, RootMoveInfo& chosen) {
 // The helper whose line is played instead of the main worker's: one that
 // finished a deeper iteration with a value no lower. None when the main
 // worker's choice is not only about strength (several lines, a weakened
-// level), nor for mates, whose distance the main worker's line shows.
+// level), nor for mates, whose distance the main worker's line shows. A
+// main worker stopped before it finished any iteration (a small node count
+// spent by many threads while it woke them) has only an unsearched move:
+// then the deepest helper's line, whatever its value.
 const ThreadSlot* deeperHelper(const Searcher& searcher) {
   const SearchState& search = searcher.search;
   const ThreadSlot& main = searcher.pool.threads[0];
-  if (search.multiPV != 1 || search.strength.weakened || main.completedDepth == 0 ||
-      std::abs(main.completedValue) >= ValueKnownWin)
+  const bool mainUnsearched = main.completedDepth == 0;
+  if (search.multiPV != 1 || search.strength.weakened ||
+      (!mainUnsearched && std::abs(main.completedValue) >= ValueKnownWin))
     return nullptr;
   const ThreadSlot* best = nullptr;
   int depth = main.completedDepth;
   Value value = main.completedValue;
   for (int i = 1; i < searcher.pool.size; ++i) {
     const ThreadSlot& t = searcher.pool.threads[i];
-    if (t.completedDepth > depth && t.completedValue >= value &&
-        std::abs(t.completedValue) < ValueKnownWin) {
+    if (t.completedDepth > depth &&
+        (mainUnsearched || (t.completedValue >= value && std::abs(t.completedValue) < ValueKnownWin))) {
       best = &t;
       depth = t.completedDepth;
       value = t.completedValue;

@@ -163,6 +163,25 @@ TEST_F(ThreadsInProcess, NodeLimitSharedByManyThreads) {
     }
 }
 
+// A node count small enough for the helpers to spend it while the main
+// worker wakes them: the move played is still one a finished iteration
+// chose, the line shown with it, never the first move generated.
+TEST_F(ThreadsInProcess, ASmallNodeLimitOnManyThreadsPlaysASearchedLine) {
+  const std::string fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+  engine->options()["Threads"].setValue("8");
+  for (int32_t limit : {1500, 4000})
+    for (int i = 0; i < 8; ++i) {
+      GoLimits limits;
+      limits.maxNodes = limit;
+      auto [info, best] = search(fen, limits);
+      SCOPED_TRACE("limit " + std::to_string(limit) + ", search " + std::to_string(i));
+      const size_t pv = info.find(" pv ");
+      ASSERT_NE(pv, std::string::npos) << info;
+      const std::string shown = info.substr(pv + 4, info.find(' ', pv + 4) - pv - 4);
+      EXPECT_EQ(best.substr(9, best.find(' ', 9) - 9), shown) << info << "\n" << best;
+    }
+}
+
 // Reads up to the first line that starts with `prefix`.
 bool readUpTo(EngineProcess& engine, const std::string& prefix) {
   std::string line;
