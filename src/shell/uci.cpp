@@ -1,44 +1,26 @@
-#include "shell/engine.h"
+#include "shell/uci.h"
 
 #include <cstdio>
 #include <sstream>
-#include <string_view>
 #include <vector>
 
-#include "board/check.h"
 #include "eval/evaluate.h"
 #include "eval/net_evaluate.h"
 #include "eval/trace.h"
 #include "eval/weights.h"
-#include "movegen/notation.h"
-#include "nnue/embedded_net.h"
-#include "search/limits.h"
 #include "shell/bench.h"
+#include "shell/engine.h"
 #include "shell/genfens.h"
 #include "shell/perft.h"
 #include "shell/identity.h"
 
 namespace {
 
-// Coordinates of two squares and perhaps a promotion letter, as "e7e8q".
-bool looksLikeUciMove(const std::string& text) {
-  const auto square = [&text](size_t i) {
-    return text[i] >= 'a' && text[i] <= 'h' && text[i + 1] >= '1' && text[i + 1] <= '8';
-  };
-  const bool promotion =
-      text.size() == 5 && std::string_view("nbrq").find(text[4]) != std::string_view::npos;
-  return (text.size() == 4 || promotion) && square(0) && square(2);
-}
-
 std::string hexText(Key k) {
   std::ostringstream out;
   out << std::hex << k;
   return out.str();
 }
-
-// A handler gets the engine and the tokens after the command word; false
-// ends the loop.
-using CommandHandler = bool (*)(Engine& engine, std::istream& args);
 
 struct Command {
   const char* name;
@@ -186,134 +168,8 @@ const Command Commands[] = {
 
 }  // namespace
 
-bool Engine::goCommand(std::istream& args) {
-  GoLimits limits;
-  SearchMoves searchMoves;
-  parseGo(root_, args, limits, searchMoves);
-  if (inLoop_) {
-    startSearching(limits, searchMoves, true);
-  } else {
-    startSearching(limits, searchMoves, false, input_.available());
-    searcher_->waitForBestMove();
-  }
-  return true;
-}
-
-// Interfaces send "isready" after their options and before the clock starts:
-// the threads and the transposition table are made here, outside any
-// search's time (setoption has done it already when it changed them).
-bool Engine::isreadyCommand() {
-  applyHash();
-  applyThreads(readSearchOptions(options_).threads);
-  send("readyok\n");
-  return true;
-}
-
-void Engine::forgetLearned() { searcher_->forgetLearned(readSearchOptions(options_).threads); }
-
-void Engine::positionCommand(std::istream& args) {
-  std::string token;
-  args >> token;
-  if (token == "startpos") {
-    root_.setFromFen(StartFEN, false);
-    args >> token;  // "moves", or whatever stands in its place
-  } else if (token == "fen") {
-    std::string fen, problem;
-    while (args >> token && token != "moves") fen += token + " ";
-    // Moves after a rejected FEN would be played on the old position, whose
-    // states are still in use.
-    if (!root_.setFromFen(fen, options_["UCI_Chess960"].boolValue(), &problem)) {
-      send("Error in FEN string: " + fen + "\ninfo string Invalid FEN: " + problem + "\n");
-      return;
-    }
-  } else {
-    return;
-  }
-
-  // The new position starts from its own set-up state, so the records of the
-  // previous game are no longer linked and can go.
-  gameStates_.clear();
-  for (int number = 1; args >> token; ++number) {
-    Move m = moveFromUci(root_, token);
-    if (m == NoMove) {
-      send("info string Move " + std::to_string(number) + " of the list, " + token +
-           (looksLikeUciMove(token) ? ", is illegal" : ", is not a move") +
-           "; it and the moves after it are ignored\n");
-      break;
-    }
-    CheckContext ci(root_);
-    bool check = root_.givesCheck(m, ci);
-    root_.doMove(m, gameStates_.emplace_back(), ci, check);
-    root_.setGamePly(root_.gamePly() + 1);
-  }
-}
-
-void Engine::setoptionCommand(std::istream& args) {
-  std::string token, name, value;
-  args >> token;  // "name"
-  args >> name;
-  bool hasValue = false;
-  while (args >> token) {
-    if (token == "value") {
-      hasValue = true;
-      break;
-    }
-    name += " " + token;
-  }
-  if (hasValue && args >> token) {
-    value = token;
-    while (args >> token) value += " " + token;
-  }
-  if (EngineOption* option = options_.find(name)) {
-    // Without "value" a check or a button is set; a string emptied; a spin
-    // has nothing to take.
-    if (!hasValue && (option->type == "check" || option->type == "button")) value = "true";
-    if (option == options_.find("EvalFile") && !chooseNet(value)) return;
-    const std::string refusal = option->setValue(value);
-    if (!refusal.empty()) {
-      send("info string " + name + " refused: " + refusal + "; it stays " + option->currentValue +
-           "\n");
-      return;
-    }
-    // The table's and the threads' work is done now, while no clock runs: a
-    // large table takes seconds to allocate or clear.
-    if (option == options_.find("Hash")) {
-      applyHash();
-    } else if (option == options_.find("Threads")) {
-      applyThreads(option->intValue());
-    } else if (option == options_.find("Clear Hash") && option->boolValue()) {
-      forgetLearned();
-      option->setValue("false");
-    }
-  } else
-    send("No such option: " + name + "\n");
-}
-
-// A net that cannot be read leaves the one in use, and the option with it.
-// No name is the built-in net.
-bool Engine::chooseNet(const std::string& given) {
-  const std::string name = given.empty() ? nnue::embeddedNetName() : given;
-  std::string problem;
-  if (!searcher_->net.choose(name, problem)) {
-    send("info string EvalFile " + name + " refused: " + problem + "; the net stays " +
-         searcher_->net.name() + "\n");
-    return false;
-  }
-  send("info string EvalFile " + name + " chosen: the next search evaluates with it\n");
-  return true;
-}
-
-bool Engine::execute(const std::string& line) {
-  std::istringstream args(line);
-  std::string word;
-  args >> word;
-  if (searcher_->searching()) {
-    bool keepOn;
-    if (duringSearch(word, keepOn)) return keepOn;
-    searcher_->waitForBestMove();
-  }
+CommandHandler findCommand(const std::string& word) {
   for (const Command& command : Commands)
-    if (word == command.name) return command.run(*this, args);
-  send("Unknown command: " + line + "\n");
-  return true;
+    if (word == command.name) return command.run;
+  return nullptr;
 }
