@@ -131,7 +131,9 @@ TEST(NetValueToSearch, StaysWithinTheSearchsBoundsInOrder) {
     EXPECT_GT(v, -ValueKnownWin) << cp;
     EXPECT_LT(v, ValueKnownWin) << cp;
     EXPECT_GE(v, previous) << cp;
-    if (std::abs(cp) >= 1000) EXPECT_EQ(v > 0, cp > 0) << cp;
+    if (std::abs(cp) >= 1000) {
+      EXPECT_EQ(v > 0, cp > 0) << cp;
+    }
     previous = v;
   }
 }
