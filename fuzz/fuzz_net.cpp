@@ -3,10 +3,10 @@
 // a recipe: header fields, then weights, from which a file of the declared
 // shape's size and a good checksum is built, so that the fuzzer gets past
 // the size and checksum checks to the shape and to whatever weights a file
-// may hold. A
-// refused file must leave the net in use as it was. An accepted one must
-// evaluate along a few moves as the from-scratch reference does, and give
-// the search a value within its bounds, however wild its weights.
+// may hold. A refused file must leave the net in use as it was. An
+// accepted one must evaluate along a few moves as the from-scratch
+// reference does, and give the search a value within its bounds, however
+// wild its weights.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
