@@ -165,11 +165,13 @@ TEST_F(ThreadsInProcess, NodeLimitSharedByManyThreads) {
 
 // A node count small enough for the helpers to spend it while the main
 // worker wakes them: the move played is still one a finished iteration
-// chose, the line shown with it, never the first move generated.
+// chose, the line shown with it, never the first move generated. (Large
+// enough that some thread can finish its first iteration: with 1500 nodes
+// among eight threads none may.)
 TEST_F(ThreadsInProcess, ASmallNodeLimitOnManyThreadsPlaysASearchedLine) {
   const std::string fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
   engine->options()["Threads"].setValue("8");
-  for (int32_t limit : {1500, 4000})
+  for (int32_t limit : {4000, 8000})
     for (int i = 0; i < 8; ++i) {
       GoLimits limits;
       limits.maxNodes = limit;
