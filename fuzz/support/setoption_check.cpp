@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "eval/weights.h"
+#include "nnue/embedded_net.h"
 #include "support/fuzz_engine.h"
 #include "support/go_check.h"
 
@@ -105,6 +106,29 @@ std::string tableProblem(const OptionTable& table, const std::map<std::string, O
   return "";
 }
 
+// "EvalFile" answers every value with one line: the net chosen (no value is
+// the built-in net), or refused with the reason and the net kept. Whether a
+// file reads as a net is the reader's business, so either answer will do
+// when its form is right; the option and the net in use follow it.
+std::string netChoiceProblem(const std::string& output, const std::string& value,
+                             std::string& stored, std::string& netInUse) {
+  const std::string shown = value.empty() ? nnue::embeddedNetName() : value;
+  const std::string lead = "info string EvalFile " + shown;
+  if (output == lead + " chosen: the next search evaluates with it\n") {
+    if (value == "true" || value == "false") return "printed \"" + output + "\" for a check's word";
+    stored = value;
+    netInUse = shown;
+    return "";
+  }
+  const std::string refused = lead + " refused: ";
+  const std::string kept = "; the net stays " + netInUse + "\n";
+  const bool refusalShown = output.rfind(refused, 0) == 0 &&
+                            output.size() > refused.size() + kept.size() &&
+                            output.compare(output.size() - kept.size(), std::string::npos, kept) == 0 &&
+                            output.find('\n') == output.size() - 1;
+  return refusalShown ? "" : "printed \"" + output + "\"";
+}
+
 }  // namespace
 
 std::string checkSetoptionLines(const std::string& text) {
@@ -118,6 +142,7 @@ std::string checkSetoptionLines(const std::string& text) {
   if (lowerNames.empty())
     for (const std::string& n : names) lowerNames.push_back(lowerCase(n));
   std::map<std::string, OptionModel> model = defaults;
+  std::string netInUse = nnue::embeddedNetName();
 
   std::istringstream lines(text);
   std::string line;
@@ -148,6 +173,7 @@ std::string checkSetoptionLines(const std::string& text) {
     }
     // A refusal is one info string line naming the option as given, ending
     // with the value it keeps; "Clear Hash" clears at once and reads false.
+    const std::string stored = known.empty() ? "" : model[known].value;
     std::string expectedOutput = known.empty() ? "No such option: " + name + "\n" : "";
     std::string refusalEnd;
     if (!known.empty() && accepts(model[known], value))
@@ -158,6 +184,15 @@ std::string checkSetoptionLines(const std::string& text) {
     engine->execute("setoption " + line);
     const std::string output = engine->takeOutput();
     std::string problem;
+    if (known == "EvalFile") {
+      model[known].value = stored;
+      problem = netChoiceProblem(output, value, model[known].value, netInUse);
+      if (problem.empty() && options[known].textValue() != model[known].value)
+        problem = "\"EvalFile\" holds \"" + options[known].textValue() + "\", not \"" +
+                  model[known].value + "\"";
+      if (!problem.empty()) return "after \"setoption " + line + "\": " + problem;
+      continue;
+    }
     const std::string refusalStart = "info string " + name + " refused: ";
     const bool refusalShown = output.rfind(refusalStart, 0) == 0 &&
                               output.size() > refusalStart.size() + refusalEnd.size() &&
