@@ -34,11 +34,6 @@
 
 namespace {
 
-bool clockControlled(const SearchState& search) {
-  const GoLimits& l = search.limits;
-  return !l.infinite && !l.maxNodes && !l.softNodes && !l.moveTime && !l.maxDepth;
-}
-
 bool announceProgress(const SearchState& search) {
   return search.limits.moveTime != 0 || search.limits.infinite;
 }
@@ -483,7 +478,7 @@ void iterativeDeepening(ThreadSlot& th, Position& pos, RootMoveInfo& chosen) {
     if (isStopRequested(search)) break;
     th.completedDepth = depth;
     th.completedValue = value;
-    if (mainWorker && clockControlled(search) && decideStop(th, i, value, history)) break;
+    if (mainWorker && search.limits.clockBound() && decideStop(th, i, value, history)) break;
     if (mainWorker && search.limits.softNodes != 0 &&
         searchedNodes(searcher.pool) >= uint64_t(search.limits.softNodes)) {
       requestStop(search, true);

@@ -22,6 +22,12 @@ struct GoLimits {
   int64_t softNodes = 0;
   bool infinite = false;
   bool ponder = false;
+
+  // Nothing but "stop", a count or a depth ends the search: no clock, no
+  // move time.
+  bool untimed() const { return infinite || maxNodes || softNodes || maxDepth; }
+  // The clock alone decides when the search stops.
+  bool clockBound() const { return !untimed() && !moveTime; }
 };
 
 // Root-move restriction: up to MaxMoves - 1 moves ended by NoMove; an empty

@@ -61,9 +61,7 @@ int64_t weakenedNodeLimit(int64_t requested, bool infinite, const StrengthPlan& 
 
 int64_t weakenedAnswerTime(const StrengthPlan& plan, const GoLimits& limits,
                            const TimeBudget& budget) {
-  if (!plan.weakened || limits.infinite || limits.ponder || limits.maxNodes || limits.softNodes ||
-      limits.maxDepth)
-    return 0;
+  if (!plan.weakened || limits.ponder || limits.untimed()) return 0;
   if (limits.moveTime) return std::max<int64_t>(limits.moveTime, 0);
   return std::max<int64_t>(std::llround(StrengthTimeShare * budget.optimum), 0);
 }

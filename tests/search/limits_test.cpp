@@ -121,3 +121,25 @@ TEST_F(GoParserTest, SearchMovesEndAtTheFirstUnreadableMove) {
 }
 
 }  // namespace
+
+// What ends a search, as the stop rule, the time plan and a weakened level's
+// hold all read it from the go line.
+TEST_F(GoParserTest, TheClockBindsOnlyWhenNothingElseEndsTheSearch) {
+  const std::pair<const char*, std::pair<bool, bool>> cases[] = {
+      // go line                        untimed, clock-bound
+      {"wtime 1000 btime 1000", {false, true}},
+      {"", {false, true}},
+      {"wtime 1000 ponder", {false, true}},
+      {"movetime 500", {false, false}},
+      {"wtime 1000 infinite", {true, false}},
+      {"wtime 1000 nodes 5000", {true, false}},
+      {"wtime 1000 softnodes 5000", {true, false}},
+      {"wtime 1000 depth 8", {true, false}},
+      {"movetime 500 depth 8", {true, false}},
+  };
+  for (const auto& [line, expected] : cases) {
+    const GoLimits l = parse(line);
+    EXPECT_EQ(l.untimed(), expected.first) << line;
+    EXPECT_EQ(l.clockBound(), expected.second) << line;
+  }
+}
