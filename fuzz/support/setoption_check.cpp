@@ -106,6 +106,14 @@ std::string tableProblem(const OptionTable& table, const std::map<std::string, O
   return "";
 }
 
+// True when output is one line that starts with `start` and ends with `end`
+// (the line end included), with something between them.
+bool oneLineBetween(const std::string& output, const std::string& start, const std::string& end) {
+  return output.rfind(start, 0) == 0 && output.size() > start.size() + end.size() &&
+         output.compare(output.size() - end.size(), std::string::npos, end) == 0 &&
+         output.find('\n') == output.size() - 1;
+}
+
 // "EvalFile" answers every value with one line: the net chosen (no value is
 // the built-in net), or refused with the reason and the net kept. Whether a
 // file reads as a net is the reader's business, so either answer will do
@@ -120,13 +128,9 @@ std::string netChoiceProblem(const std::string& output, const std::string& value
     netInUse = shown;
     return "";
   }
-  const std::string refused = lead + " refused: ";
-  const std::string kept = "; the net stays " + netInUse + "\n";
-  const bool refusalShown = output.rfind(refused, 0) == 0 &&
-                            output.size() > refused.size() + kept.size() &&
-                            output.compare(output.size() - kept.size(), std::string::npos, kept) == 0 &&
-                            output.find('\n') == output.size() - 1;
-  return refusalShown ? "" : "printed \"" + output + "\"";
+  return oneLineBetween(output, lead + " refused: ", "; the net stays " + netInUse + "\n")
+             ? ""
+             : "printed \"" + output + "\"";
 }
 
 }  // namespace
@@ -173,33 +177,22 @@ std::string checkSetoptionLines(const std::string& text) {
     }
     // A refusal is one info string line naming the option as given, ending
     // with the value it keeps; "Clear Hash" clears at once and reads false.
-    const std::string stored = known.empty() ? "" : model[known].value;
+    // EvalFile's answer depends on the file: its value follows the answer.
+    const bool net = known == "EvalFile";
     std::string expectedOutput = known.empty() ? "No such option: " + name + "\n" : "";
     std::string refusalEnd;
-    if (!known.empty() && accepts(model[known], value))
+    if (!known.empty() && !net && accepts(model[known], value))
       model[known].value = known == "Clear Hash" ? "false" : value;
-    else if (!known.empty())
+    else if (!known.empty() && !net)
       refusalEnd = "; it stays " + model[known].value + "\n";
 
     engine->execute("setoption " + line);
     const std::string output = engine->takeOutput();
     std::string problem;
-    if (known == "EvalFile") {
-      model[known].value = stored;
+    if (net)
       problem = netChoiceProblem(output, value, model[known].value, netInUse);
-      if (problem.empty() && options[known].textValue() != model[known].value)
-        problem = "\"EvalFile\" holds \"" + options[known].textValue() + "\", not \"" +
-                  model[known].value + "\"";
-      if (!problem.empty()) return "after \"setoption " + line + "\": " + problem;
-      continue;
-    }
-    const std::string refusalStart = "info string " + name + " refused: ";
-    const bool refusalShown = output.rfind(refusalStart, 0) == 0 &&
-                              output.size() > refusalStart.size() + refusalEnd.size() &&
-                              output.compare(output.size() - refusalEnd.size(), std::string::npos,
-                                             refusalEnd) == 0 &&
-                              output.find('\n') == output.size() - 1;
-    if (refusalEnd.empty() ? output != expectedOutput : !refusalShown)
+    else if (refusalEnd.empty() ? output != expectedOutput
+                           : !oneLineBetween(output, "info string " + name + " refused: ", refusalEnd))
       problem = "printed \"" + output + "\"";
     if (problem.empty() && !known.empty() && options[known].textValue() != model[known].value)
       problem = "\"" + known + "\" holds \"" + options[known].textValue() + "\", not \"" +

@@ -48,7 +48,6 @@ void pollSearch(SearchState& search) {
   bool noMoreTime = t > search.budget.hardLimit() || stillAtFirstMove;
   const GoLimits& l = search.limits;
   // The node limit is kept where the nodes are counted (countNode).
-  if ((l.clockBound() && noMoreTime) ||
-      (l.moveTime != 0 && t >= l.moveTime))
+  if ((l.clockBound() && noMoreTime) || (l.moveTime != 0 && t >= l.moveTime))
     requestStop(search, true);
 }

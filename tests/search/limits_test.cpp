@@ -120,8 +120,6 @@ TEST_F(GoParserTest, SearchMovesEndAtTheFirstUnreadableMove) {
   EXPECT_EQ(moves.moves[255], NoMove);
 }
 
-}  // namespace
-
 // What ends a search, as the stop rule, the time plan and a weakened level's
 // hold all read it from the go line.
 TEST_F(GoParserTest, TheClockBindsOnlyWhenNothingElseEndsTheSearch) {
@@ -143,3 +141,5 @@ TEST_F(GoParserTest, TheClockBindsOnlyWhenNothingElseEndsTheSearch) {
     EXPECT_EQ(l.clockBound(), expected.second) << line;
   }
 }
+
+}  // namespace
