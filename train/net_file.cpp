@@ -49,7 +49,7 @@ bool plain(const format::Shape& s) {
 
 }  // namespace
 
-QuantisedNet quantise(const Network& net, int scale) {
+QuantisedNet quantise(const Network& net, int scale, int outputRange) {
   QuantisedNet q;
   q.shape = net.shape;
   const int h = net.layout.hidden, inputs = net.layout.inputs, buckets = net.layout.outputBuckets;
@@ -66,8 +66,9 @@ QuantisedNet quantise(const Network& net, int scale) {
   double largest = 0;
   for (size_t i = 0; i < outputs; ++i)
     largest = std::max(largest, double(std::min(std::abs(ow[i]), WeightClip)));
-  // The clip keeps largest * QB below 127: the header's scale is at most the float one.
-  q.scale = std::clamp(int(std::ceil(largest * QB * scale / 127.0)), 1, scale);
+  // The clip keeps largest * QB within the vector range: the header's scale
+  // is at most the float one.
+  q.scale = std::clamp(int(std::ceil(largest * QB * scale / double(outputRange))), 1, scale);
   const double factor = double(QB) * scale / q.scale;
   q.outputWeights.resize(outputs);
   for (size_t i = 0; i < outputs; ++i)

@@ -27,10 +27,13 @@ struct QuantisedNet {
 // output weights are a few hundredths, which at QB alone would round to a
 // handful of steps and leave the quantised net some 10 cp from the float
 // one. So they are stored at QB times scale / s, for the smallest header
-// scale s that keeps every one within [-127, 127] (the engine's vector
-// product needs no more), and the biases likewise; the engine's arithmetic
-// reads the header's scale and is unchanged.
-QuantisedNet quantise(const Network& net, int scale);
+// scale s that keeps every one within [-outputRange, outputRange], and the
+// biases likewise; the engine's arithmetic reads the header's scale and is
+// unchanged. The engine sums weights up to format::VectorOutputRange in one
+// vector pass and up to format::SplitOutputRange in two: a larger range
+// gives finer steps, so a quantised net nearer the float one.
+QuantisedNet quantise(const Network& net, int scale,
+                      int outputRange = format::VectorOutputRange);
 
 // Centipawns for the side to move, in the integer arithmetic the engine
 // uses; s decoded with the net's shape.

@@ -18,6 +18,23 @@ using Clock = std::chrono::steady_clock;
 enum Progress { Superbatch, StreamPass, StreamOffset, Seed, BufferRecords, ChunkRecords,
                 TrainingRecords, ProgressFields };
 
+// Writes the net to `path` as quantised and logs how far the file's net is
+// from the float one; the check reads the file back, so it covers the
+// writer too.
+bool writeChecked(const SessionOptions& o, const Network& net, const std::string& path,
+                  const std::vector<TrainingRecord>& samples, std::string& error) {
+  const QuantisedNet q = quantise(net, o.scale, o.outputRange);
+  if (!writeNet(path, q, error, o.netVersion)) return false;
+  const auto written = readNet(path, error);
+  if (!written) {
+    error = path + ": " + error;
+    return false;
+  }
+  std::fprintf(o.log, "  wrote %s: float and quantised differ by %.2f cp on average\n",
+               path.c_str(), quantisationError(net, o.scale, *written, samples, 2000));
+  return true;
+}
+
 }  // namespace
 
 std::string superbatchPath(const std::string& out, long long superbatch) {
@@ -67,6 +84,13 @@ int runSession(const SessionOptions& o, std::string& error) {
     first = p[Superbatch] + 1;
     stream.seek(p[StreamPass], p[StreamOffset]);
     std::fprintf(o.log, "resumed after superbatch %lld\n", (long long)p[Superbatch]);
+    // A finished run resumed writes its final net again, so that a net can
+    // be quantised anew (another --output-range) without training.
+    if (first > superbatches) {
+      if (!writeChecked(o, trainer.network(), o.out, validation, error)) return 1;
+      std::fprintf(o.log, "final net %s\n", o.out.c_str());
+      return 0;
+    }
   }
   if (first == 1)
     std::fprintf(o.log, "initial validation loss %.6f\n",
@@ -94,20 +118,11 @@ int runSession(const SessionOptions& o, std::string& error) {
                  sb, lossSum / positions, validationLoss, rate, lambda, positions / seconds,
                  seconds);
 
-    const QuantisedNet net = quantise(trainer.network(), o.scale);
-    const std::string path = superbatchPath(o.out, sb);
-    if (!writeNet(path, net, error, o.netVersion)) return 1;
-    // The check reads the file back, so it covers the writer too.
-    const auto written = readNet(path, error);
-    if (!written) {
-      error = path + ": " + error;
+    const auto& samples = validation.empty() ? records : validation;
+    if (!writeChecked(o, trainer.network(), superbatchPath(o.out, sb), samples, error)) return 1;
+    if (sb == superbatches &&
+        !writeNet(o.out, quantise(trainer.network(), o.scale, o.outputRange), error, o.netVersion))
       return 1;
-    }
-    std::fprintf(o.log, "  wrote %s: float and quantised differ by %.2f cp on average\n",
-                 path.c_str(),
-                 quantisationError(trainer.network(), o.scale, *written,
-                                   validation.empty() ? records : validation, 2000));
-    if (sb == superbatches && !writeNet(o.out, net, error, o.netVersion)) return 1;
     if (!o.saveState.empty()) {
       std::vector<int64_t> p(ProgressFields);
       p[Superbatch] = sb;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "src/nnue/net_format.h"
 #include "train/schedule.h"
 #include "train/trainer.h"
 
@@ -24,6 +25,7 @@ struct SessionOptions {
   long long positions = 0;
   long long superbatch = 0;  // positions a superbatch; 0: one pass
   int scale = 400;
+  int outputRange = nnue::format::VectorOutputRange;  // quantise's
   std::string out = "net.nnue";  // each superbatch also writes it with -epochN before the extension
   std::string saveState, resume;
   uint32_t netVersion = 2;

@@ -260,14 +260,16 @@ int Evaluator::evaluate(const Position& pos) {
   const Frame& f = frames_[top_];
   const Color us = pos.sideToMove();
   const int bucket = net_->outputBucket(popCount(pos.pieces()));
-  const int16_t* weights = net_->outputWeights(bucket);
-  const int64_t sum = net_->smallOutputWeights()
-                          ? outputSum(f.values[us], f.values[us ^ 1], weights, hidden_)
-                          : portable::outputSum(f.values[us], f.values[us ^ 1], weights, hidden_);
-  return outputValue(*net_, bucket, sum);
+  return outputValue(*net_, bucket,
+                     bucketSum(*net_, bucket, f.values[us], f.values[us ^ 1], outputSum));
 }
 
-int freshEvaluate(const Network& net, const Position& pos, const KernelSet& kernels) {
+namespace {
+
+// With `wholeWeights`, the output sum takes the unsplit weights whatever
+// the net's output path: the reference the paths are checked against.
+int evaluateFromScratch(const Network& net, const Position& pos, const KernelSet& kernels,
+                        bool wholeWeights) {
   const int hidden = net.hidden();
   std::vector<int16_t> acc[2] = {std::vector<int16_t>(hidden), std::vector<int16_t>(hidden)};
   const int16_t* rows[64];
@@ -277,13 +279,21 @@ int freshEvaluate(const Network& net, const Position& pos, const KernelSet& kern
   }
   const Color us = pos.sideToMove();
   const int bucket = format::outputBucket(net.shape(), popCount(pos.pieces()));
-  const auto sum = net.smallOutputWeights() ? kernels.outputSum : portable::outputSum;
+  const int16_t *mine = acc[us].data(), *theirs = acc[us ^ 1].data();
   return outputValue(net, bucket,
-                     sum(acc[us].data(), acc[us ^ 1].data(), net.outputWeights(bucket), hidden));
+                     wholeWeights
+                         ? portable::outputSum(mine, theirs, net.outputWeights(bucket), hidden)
+                         : bucketSum(net, bucket, mine, theirs, kernels.outputSum));
+}
+
+}  // namespace
+
+int freshEvaluate(const Network& net, const Position& pos, const KernelSet& kernels) {
+  return evaluateFromScratch(net, pos, kernels, false);
 }
 
 int referenceEvaluate(const Network& net, const Position& pos) {
-  return freshEvaluate(net, pos, kernelSets()[0]);
+  return evaluateFromScratch(net, pos, kernelSets()[0], true);
 }
 
 }  // namespace nnue

@@ -107,11 +107,11 @@ class Evaluator {
   Frame frames_[Capacity];
 };
 
-// The value of the position from scratch with one set of kernels (the
-// portable output layer for a net with output weights beyond 127).
+// The value of the position from scratch with one set of kernels, by the
+// net's output path (bucketSum).
 int freshEvaluate(const Network& net, const Position& pos, const KernelSet& kernels);
-// The same with the portable code alone: the reference the incremental and
-// vector paths must equal.
+// The same with the portable code alone and the output weights whole: the
+// reference the incremental, vector and split paths must equal.
 int referenceEvaluate(const Network& net, const Position& pos);
 
 }  // namespace nnue

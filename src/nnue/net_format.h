@@ -51,6 +51,11 @@ constexpr int MaxHidden = 2048;
 constexpr int HiddenStep = 16;  // AVX2 int16 lanes: wider kernels take a half-width tail
 constexpr int QA = 255;
 constexpr int QB = 64;
+// The largest output weight the engine's vector product takes in one pass
+// (QA times it stays within int16), and the largest it sums exactly in two
+// (a low and a high half, each within the first).
+constexpr int VectorOutputRange = 127;
+constexpr int SplitOutputRange = 127 * 128 + 63;
 constexpr uint32_t MaxScale = 100000;  // far above any trained net's; zero evaluates all as 0
 constexpr uint32_t FlagMirror = 1;
 constexpr uint32_t ActivationSCReLU = 1;

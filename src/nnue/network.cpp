@@ -126,10 +126,27 @@ bool Network::read(const unsigned char* data, size_t size, std::string& problem)
       data + (header.version == format::Version1 ? format::HeaderBytesV1 : format::HeaderBytesV2);
   for (size_t i = 0; i < rows * h; ++i, p += 2) weights[i] = readI16(p);
   for (size_t i = 0; i < h; ++i, p += 2) bias[i] = readI16(p);
-  bool small = true;
+  int16_t least = 0, most = 0;
   for (size_t i = 0; i < outputs * 2 * h; ++i, p += 2) {
     output[i] = readI16(p);
-    small = small && output[i] >= -127 && output[i] <= 127;
+    least = std::min(least, output[i]);
+    most = std::max(most, output[i]);
+  }
+  using format::SplitOutputRange, format::VectorOutputRange;
+  const OutputPath path =
+      least >= -VectorOutputRange && most <= VectorOutputRange       ? OutputPath::Vector
+      : least >= -SplitOutputRange - 1 && most <= SplitOutputRange ? OutputPath::Split
+                                                                    : OutputPath::Portable;
+  AlignedBuffer low, high;
+  if (path == OutputPath::Split) {
+    low = allocateAligned(outputs * 2 * h);
+    high = allocateAligned(outputs * 2 * h);
+    for (size_t i = 0; i < outputs * 2 * h; ++i) {
+      // The low half in [-64, 63], so the high one stays within 127.
+      const int w = output[i], l = ((w + 64) & 127) - 64;
+      low[i] = static_cast<int16_t>(l);
+      high[i] = static_cast<int16_t>((w - l) / 128);
+    }
   }
   for (size_t b = 0; b < format::MaxOutputBuckets; ++b, p += 4)
     outputBiases_[b] = b < outputs ? static_cast<int32_t>(readU32(p)) : 0;
@@ -137,11 +154,13 @@ bool Network::read(const unsigned char* data, size_t size, std::string& problem)
   for (int count = 0; count <= 32; ++count)
     outputBucketByCount_[count] = static_cast<uint8_t>(format::outputBucket(s, count));
   version_ = header.version;
-  smallOutputWeights_ = small;
+  outputPath_ = path;
   scale_ = header.scale;
   weights_ = std::move(weights);
   bias_ = std::move(bias);
   outputWeights_ = std::move(output);
+  outputLow_ = std::move(low);
+  outputHigh_ = std::move(high);
   return true;
 }
 

@@ -43,8 +43,19 @@ class Network {
   int32_t outputBias(int bucket) const { return outputBiases_[bucket]; }
   // format::outputBucket by a table, without its division.
   int outputBucket(int pieceCount) const { return outputBucketByCount_[pieceCount]; }
-  // Every output weight within [-127, 127], as the vector output path needs.
-  bool smallOutputWeights() const { return smallOutputWeights_; }
+  // How the output sum is taken. The vector kernels multiply in int16 and
+  // need every weight within format::VectorOutputRange. A finer net (up to
+  // format::SplitOutputRange) is summed exactly as two such halves,
+  // w = low + 128 * high; beyond that only the portable sum is exact.
+  enum class OutputPath { Vector, Split, Portable };
+  OutputPath outputPath() const { return outputPath_; }
+  // The halves, for the split path only.
+  const int16_t* outputLow(int bucket) const {
+    return outputLow_.get() + size_t(bucket) * 2 * size_t(shape_.hidden);
+  }
+  const int16_t* outputHigh(int bucket) const {
+    return outputHigh_.get() + size_t(bucket) * 2 * size_t(shape_.hidden);
+  }
 
  private:
   format::Shape shape_;
@@ -53,9 +64,10 @@ class Network {
   AlignedBuffer weights_;
   AlignedBuffer bias_;
   AlignedBuffer outputWeights_;
+  AlignedBuffer outputLow_, outputHigh_;
   int32_t outputBiases_[format::MaxOutputBuckets] = {};
   uint8_t outputBucketByCount_[33] = {};
-  bool smallOutputWeights_ = true;
+  OutputPath outputPath_ = OutputPath::Vector;
 };
 
 }  // namespace nnue

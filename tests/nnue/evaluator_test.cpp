@@ -265,7 +265,8 @@ TEST_F(NnueEvaluator, IncrementalEqualsFreshAlongRandomWalks) {
 }
 
 // Other hidden sizes take the kernels' smaller tiles and the widest
-// vectors' tail; output weights beyond 127 take the portable output path;
+// vectors' tail; output weights beyond 127 take the split output path, and
+// beyond 16319 the portable one;
 // every king bucket count from one to the most.
 TEST_F(NnueEvaluator, IncrementalEqualsFreshForOtherShapes) {
   const RandomNetShape shapes[] = {{16, 127},
@@ -274,6 +275,7 @@ TEST_F(NnueEvaluator, IncrementalEqualsFreshForOtherShapes) {
                                    {256, 2000},
                                    {272, 127, 2, 8, true, 8},
                                    {32, 2000, 2, 1, true, 1},
+                                   {48, 20000},
                                    {64, 127, 2, 32, false, 5},
                                    {48, 127, 2, 3, true, 2}};
   for (const auto& shape : shapes) {

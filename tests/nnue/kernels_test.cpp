@@ -132,11 +132,15 @@ TEST(NnueKernels, AccumulatorKernelsMatchThePortableOnesThroughWraparound) {
 }
 
 // Whole evaluations from scratch through each path, on random nets of both
-// versions (widths with a tail among them) and the positions of random games.
+// versions (widths with a tail among them) and the positions of random games;
+// output weights up to 127 (whole), up to 16319 (split in halves) and beyond
+// (portable).
 TEST(NnueKernels, EveryPathEvaluatesRandomNetsAlike) {
   initBoardTables();
-  const RandomNetShape shapes[] = {
-      {256, 127}, {48, 127}, {80, 127, 2, 8, true, 8}, {528, 127, 2, 4, false, 3}};
+  const RandomNetShape shapes[] = {{256, 127},   {48, 127},
+                                   {80, 127, 2, 8, true, 8}, {528, 127, 2, 4, false, 3},
+                                   {256, 2000},  {80, 16319, 2, 8, true, 8},
+                                   {48, 20000}};
   std::mt19937 random(9);
   for (const RandomNetShape& shape : shapes) {
     Network net;

@@ -45,31 +45,49 @@ TEST(Quantisation, QuantisedNetFollowsTheFloatNet) {
   Network zero = trainedNet();
   for (int i = 0; i < 2 * zero.layout.hidden; ++i) zero.params[zero.layout.outputWeights() + i] = 0;
   zero.params[zero.layout.outputBias()] = 0.5f;
+  const int split = nnue::format::SplitOutputRange;
   const struct {
     const char* what;
     const Network& net;
     double bound;  // cp
     bool weights;
+    int range;
   } cases[] = {
       // Most of what is left is the first layer's rounding to 1/QA.
-      {"trained", trainedNet(), 4.0, true},
-      {"trained with 8 king and 8 output buckets", trainedNet(8), 4.0, true},
+      {"trained", trainedNet(), 4.0, true, 127},
+      {"trained with 8 king and 8 output buckets", trainedNet(8), 4.0, true, 127},
+      {"trained, finer output steps", trainedNet(), 4.0, true, 2032},
+      {"trained, the finest output steps", trainedNet(8), 4.0, true, split},
       // The header's scale falls to 1 and the bias still counts 200 cp.
-      {"no output weights, only the bias", zero, 1.0, false},
+      {"no output weights, only the bias", zero, 1.0, false, 127},
+      {"no output weights, finer output steps", zero, 1.0, false, split},
   };
   for (const auto& c : cases) {
-    const QuantisedNet q = quantise(c.net, 400);
+    const QuantisedNet q = quantise(c.net, 400, c.range);
     EXPECT_LT(quantisationError(c.net, 400, q, records, records.size()), c.bound) << c.what;
-    // The engine's vector product needs every output weight in a byte's
-    // range; the largest should use most of it.
+    // Every output weight within the range asked for. The largest uses all
+    // of it that the header's whole scale allows: the smallest scale s that
+    // fits leaves it above range * (s - 1) / s.
     int largest = 0;
     for (int16_t w : q.outputWeights) largest = std::max(largest, std::abs(int(w)));
-    EXPECT_LE(largest, 127) << c.what;
+    EXPECT_LE(largest, c.range) << c.what;
     if (c.weights) {
-      EXPECT_GT(largest, 100) << c.what;
+      EXPECT_GE(largest, c.range * (q.scale - 1) / q.scale - 1) << c.what;
+      EXPECT_GT(largest, c.range / 10) << c.what;
     }
     EXPECT_GE(q.scale, 1) << c.what;
     EXPECT_LE(q.scale, 400) << c.what;
+  }
+}
+
+// Finer output steps bring the quantised net nearer the float one.
+TEST(Quantisation, AWiderOutputRangeIsNearerTheFloatNet) {
+  const auto records = testing::syntheticRecords(500, 22);
+  for (int buckets : {1, 8}) {
+    const Network& net = trainedNet(buckets);
+    const double coarse = quantisationError(net, 400, quantise(net, 400), records, records.size());
+    const double fine = quantisationError(net, 400, quantise(net, 400, 2032), records, records.size());
+    EXPECT_LT(fine, coarse) << buckets << " buckets";
   }
 }
 
@@ -127,14 +145,19 @@ TEST(Quantisation, EngineEvaluatesTheWrittenNetAsTheTrainerDoes) {
     const char* what;
     const Network& net;
     uint32_t version;
+    int outputRange;  // beyond 127: the engine's split output path
   } cases[] = {
-      {"plain, version 1", trainedNet(), nnue::format::Version1},
+      {"plain, version 1", trainedNet(), nnue::format::Version1, 127},
       {"8 king and 8 output buckets, factorised, version 2", factorisedNet(),
-       nnue::format::Version2},
+       nnue::format::Version2, 127},
+      {"plain, finer output steps", trainedNet(), nnue::format::Version2, 2032},
+      {"8 king and 8 output buckets, the finest output steps", factorisedNet(),
+       nnue::format::Version2, nnue::format::SplitOutputRange},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::vector<uint8_t> bytes = serialise(quantise(c.net, 400), c.version);
+    const std::vector<uint8_t> bytes =
+        serialise(quantise(c.net, 400, c.outputRange), c.version);
     ASSERT_EQ(bytes[8], c.version);
     nnue::Network engineNet;
     std::string problem;

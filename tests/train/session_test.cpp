@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "train/net_file.h"
 #include "train/record.h"
 #include "train/synthetic.h"
 
@@ -82,6 +84,22 @@ TEST(Session, AResumedRunWritesTheNetOfAnUninterruptedOne) {
   for (int sb = 1; sb <= 6; ++sb)
     EXPECT_EQ(bytesOf(superbatchPath(resumed, sb)), bytesOf(superbatchPath(whole, sb))) << sb;
 
+  // Resumed once finished, it writes its final net again, quantised as
+  // asked now: the same file, or one with finer output steps.
+  const std::string again = tempPath("kestrun_session_again.nnue");
+  SmallRun finished({a, b}, again);
+  finished.options.resume = state;
+  ASSERT_EQ(runSession(finished.options, error), 0) << error;
+  EXPECT_EQ(bytesOf(again), bytesOf(whole));
+  finished.options.outputRange = 2032;
+  ASSERT_EQ(runSession(finished.options, error), 0) << error;
+  const auto fine = readNet(again, error);
+  ASSERT_TRUE(fine) << error;
+  int largest = 0;
+  for (int16_t w : fine->outputWeights) largest = std::max(largest, std::abs(int(w)));
+  EXPECT_GT(largest, 127);
+  EXPECT_LE(largest, 2032);
+
   // A state continues only the run it came from.
   SmallRun otherSeed({a, b}, resumed);
   otherSeed.options.train.seed = 2;
@@ -94,7 +112,7 @@ TEST(Session, AResumedRunWritesTheNetOfAnUninterruptedOne) {
   EXPECT_EQ(runSession(otherNet.options, error), 1);
   EXPECT_NE(error.find("king"), std::string::npos) << error;
 
-  for (const std::string& p : {a, b, whole, resumed, state}) std::remove(p.c_str());
+  for (const std::string& p : {a, b, whole, resumed, state, again}) std::remove(p.c_str());
   for (int sb = 1; sb <= 6; ++sb) {
     std::remove(superbatchPath(resumed, sb).c_str());
     std::remove(superbatchPath(whole, sb).c_str());
