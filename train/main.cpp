@@ -57,9 +57,9 @@ const char* Usage =
     "  --lambda-start X     or from this weight at the start ...\n"
     "  --lambda-end X       ... to this one at the end, linearly\n"
     "  --scale N            centipawns of one unit of the raw output (default 400)\n"
-    "  --output-range N     the largest output weight's quantised value: up to 127\n"
-    "                       (default) the engine sums the output in one vector\n"
-    "                       pass, up to 16319 in two, with finer steps\n"
+    "  --output-range N     the largest output weight's quantised value, 127 to\n"
+    "                       16319: at 127 (default) the engine sums the output in\n"
+    "                       one vector pass, above in two, with finer steps\n"
     "Resuming:\n"
     "  --save-state PATH    write the float state after every superbatch\n"
     "  --resume PATH        continue a run from its state (the same data, seed,\n"
@@ -145,7 +145,8 @@ SessionOptions parseArguments(int argc, char** argv) {
       lambdaEnd = true;
     } else if (flag == "--scale") o.scale = int(integer(1, nnue::format::MaxScale));
     else if (flag == "--output-range")
-      o.outputRange = int(integer(1, nnue::format::SplitOutputRange));
+      o.outputRange =
+          int(integer(nnue::format::VectorOutputRange, nnue::format::SplitOutputRange));
     else if (flag == "--save-state") o.saveState = value;
     else if (flag == "--resume") o.resume = value;
     else usageError("unknown option " + flag);

@@ -66,8 +66,8 @@ QuantisedNet quantise(const Network& net, int scale, int outputRange) {
   double largest = 0;
   for (size_t i = 0; i < outputs; ++i)
     largest = std::max(largest, double(std::min(std::abs(ow[i]), WeightClip)));
-  // The clip keeps largest * QB within the vector range: the header's scale
-  // is at most the float one.
+  // The clip keeps largest * QB within outputRange (at least 127): the
+  // header's scale is at most the float one.
   q.scale = std::clamp(int(std::ceil(largest * QB * scale / double(outputRange))), 1, scale);
   const double factor = double(QB) * scale / q.scale;
   q.outputWeights.resize(outputs);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 
 #include "train/net_file.h"
 #include "train/record_stream.h"
@@ -20,19 +21,21 @@ enum Progress { Superbatch, StreamPass, StreamOffset, Seed, BufferRecords, Chunk
 
 // Writes the net to `path` as quantised and logs how far the file's net is
 // from the float one; the check reads the file back, so it covers the
-// writer too.
-bool writeChecked(const SessionOptions& o, const Network& net, const std::string& path,
-                  const std::vector<TrainingRecord>& samples, std::string& error) {
+// writer too. The net written, or nothing when a write failed.
+std::optional<QuantisedNet> writeChecked(const SessionOptions& o, const Network& net,
+                                         const std::string& path,
+                                         const std::vector<TrainingRecord>& samples,
+                                         std::string& error) {
   const QuantisedNet q = quantise(net, o.scale, o.outputRange);
-  if (!writeNet(path, q, error, o.netVersion)) return false;
+  if (!writeNet(path, q, error, o.netVersion)) return std::nullopt;
   const auto written = readNet(path, error);
   if (!written) {
     error = path + ": " + error;
-    return false;
+    return std::nullopt;
   }
   std::fprintf(o.log, "  wrote %s: float and quantised differ by %.2f cp on average\n",
                path.c_str(), quantisationError(net, o.scale, *written, samples, 2000));
-  return true;
+  return q;
 }
 
 }  // namespace
@@ -119,10 +122,9 @@ int runSession(const SessionOptions& o, std::string& error) {
                  seconds);
 
     const auto& samples = validation.empty() ? records : validation;
-    if (!writeChecked(o, trainer.network(), superbatchPath(o.out, sb), samples, error)) return 1;
-    if (sb == superbatches &&
-        !writeNet(o.out, quantise(trainer.network(), o.scale, o.outputRange), error, o.netVersion))
-      return 1;
+    const auto net = writeChecked(o, trainer.network(), superbatchPath(o.out, sb), samples, error);
+    if (!net) return 1;
+    if (sb == superbatches && !writeNet(o.out, *net, error, o.netVersion)) return 1;
     if (!o.saveState.empty()) {
       std::vector<int64_t> p(ProgressFields);
       p[Superbatch] = sb;
