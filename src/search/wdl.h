@@ -9,15 +9,18 @@
 #include "board/position.h"
 #include "board/types.h"
 
-// Fitted offline on 2,000,000 positions drawn at random from gen2-s2.bin
-// (Kestrun's own self-play: score in the printed "score cp" units from
-// White's side, and the game's result; the 0.5% beyond 3000 cp left out),
-// by full-batch gradient descent (Adam) on the log-loss of the result
-// (0.6546 a position at the end). a and b are cubics in x = (m - 48) / 30,
-// m counting pawns 1, knights and bishops 3, rooks 5, queens 9 of both
-// sides, clamped to 17..78; a stays positive there, so W + L <= 1.
-inline constexpr double WdlMidpoint[4] = {109.299, 1.182, 59.859, -75.081};  // a(x), centipawns
-inline constexpr double WdlWidth[4] = {137.408, 53.084, 9.493, -12.700};     // b(x), centipawns
+// Fitted by train/fit_wdl.py on 156,218 positions of 1,337 games under a
+// clock of the engine with net kestrun-5 against itself with kestrun-4 or
+// with a trial net: 10 s + 0.1 s and 40 s + 0.4 s, one thread, from the
+// match driver's openings, the positions and scores of the games' move
+// comments (kestrun_datagen --from-pgn). Log-loss of the results 0.457 a
+// position, where the model fitted before on self-play at a few thousand
+// nodes a move gives 0.651 on them: under a clock the same score wins far
+// less often. a and b are cubics in x = (m - 48) / 30, m counting pawns 1,
+// knights and bishops 3, rooks 5, queens 9 of both sides, clamped to
+// 17..78; a stays positive there, so W + L <= 1.
+inline constexpr double WdlMidpoint[4] = {200.810, -102.216, 64.902, -34.635};  // a(x), centipawns
+inline constexpr double WdlWidth[4] = {92.268, -5.643, -3.792, 11.101};         // b(x), centipawns
 inline constexpr int WdlMaterialMin = 17, WdlMaterialMax = 78, WdlMaterialMid = 48,
                      WdlMaterialScale = 30;
 

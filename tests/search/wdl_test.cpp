@@ -19,9 +19,10 @@ TEST(Wdl, SumsToAThousandMirrorsAndGrowsWithTheScore) {
       ASSERT_LE(w.loss, previous.loss) << v << " " << material;
       previous = w;
     }
-    // Even is mostly a draw, and three pawns up mostly a win.
-    EXPECT_GT(wdlOfValue(0, material).draw, 200) << material;
-    EXPECT_GT(wdlOfValue(3 * PieceValueMg[Pawn], material).win, 500) << material;
+    // Even is a draw more than a win, and far ahead all but certainly a win.
+    const Wdl even = wdlOfValue(0, material);
+    EXPECT_GT(even.draw, even.win) << material;
+    EXPECT_GT(wdlOfValue(10 * PieceValueMg[Pawn], material).win, 900) << material;
   }
   // Fewer pieces left, more draws at an even score.
   EXPECT_GT(wdlOfValue(0, 17).draw, wdlOfValue(0, 78).draw);
