@@ -21,7 +21,7 @@ import numpy as np
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 WDL_H = os.path.join(ROOT, "src", "search", "wdl.h")
-PAWN_UNITS = 198  # PieceValueMg[Pawn]: "score cp" is value * 100 / this
+TYPES_H = os.path.join(ROOT, "src", "board", "types.h")
 MAX_CP = 3000     # beyond this a score says little the mate rules do not
 PIECE_MATERIAL = [1, 3, 3, 5, 9, 0]  # pawn .. king, as wdlMaterial counts
 
@@ -39,9 +39,19 @@ def read_records(paths, sample, rng):
     return records
 
 
+def pawn_units():
+    """PieceValueMg[Pawn]: "score cp" is the engine's value * 100 / this."""
+    m = re.search(r"PieceValueMg\[8\] = \{0, (\d+),", open(TYPES_H).read())
+    return int(m.group(1))
+
+
+def cubic(c, x):
+    return c[0] + x * (c[1] + x * (c[2] + x * c[3]))
+
+
 def decode(records, internal):
     score = records[:, 24:26].copy().view(np.int16)[:, 0].astype(np.float64)
-    cp = np.trunc(score * 100 / PAWN_UNITS) if internal else score
+    cp = np.trunc(score * 100 / pawn_units()) if internal else score
     white_result = records[:, 26].astype(np.float64) / 2
     occupied = records[:, 0:8].copy().view(np.uint64)[:, 0]
     pieces = np.array([bin(int(o)).count("1") for o in occupied])
@@ -66,8 +76,7 @@ def shipped_model():
 
 
 def log_loss(p, cp, x, result):
-    a = p[0] + x * (p[1] + x * (p[2] + x * p[3]))
-    b = p[4] + x * (p[5] + x * (p[6] + x * p[7]))
+    a, b = cubic(p[:4], x), cubic(p[4:], x)
     win = 1 / (1 + np.exp(-(cp - a) / b))
     loss = 1 / (1 + np.exp(-(-cp - a) / b))
     chance = np.where(result == 1, win, np.where(result == 0, loss, 1 - win - loss))
@@ -102,7 +111,7 @@ def main():
     new = fit(old.copy(), cp, x, result)
     # A positive midpoint everywhere keeps a win's and a loss's chances within 1.
     xs = (np.arange(lo, hi + 1) - mid) / scale
-    if np.any(new[0] + xs * (new[1] + xs * (new[2] + xs * new[3])) <= 0):
+    if np.any(cubic(new[:4], xs) <= 0):
         sys.exit("fit_wdl: the fitted midpoint is not positive over the material range")
     print(f"{len(cp)} positions; log-loss {log_loss(old, cp, x, result):.4f} with wdl.h's model, "
           f"{log_loss(new, cp, x, result):.4f} fitted")
@@ -111,9 +120,7 @@ def main():
     print(f"inline constexpr double WdlWidth[4] = {{{fmt(new[4:])}}};")
     for m in range(lo, hi + 1, 10):
         xm = (m - mid) / scale
-        a = new[0] + xm * (new[1] + xm * (new[2] + xm * new[3]))
-        b = new[4] + xm * (new[5] + xm * (new[6] + xm * new[7]))
-        print(f"material {m}: midpoint {a:.0f} cp, width {b:.0f} cp")
+        print(f"material {m}: midpoint {cubic(new[:4], xm):.0f} cp, width {cubic(new[4:], xm):.0f} cp")
 
 
 if __name__ == "__main__":
